@@ -1,0 +1,38 @@
+// WebBrowser1: the preview pane, as the program sees it.
+//
+// The window talks to the browser only through these members and events, so a
+// scripted stand-in can take the engine's place in tests about the window's own
+// event handling.
+#pragma once
+
+#include "common/status.h"
+
+#include <QString>
+#include <QWidget>
+
+class BrowserView : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // Starts loading an address given as typed: "file://" followed by an absolute
+    // path (also a drive path such as C:\site\a.html) or a bare absolute path opens
+    // that file; anything else is read as a browser's address bar reads it.
+    virtual Status Navigate(const QString &address) = 0;
+    virtual void GoBack() = 0;
+    virtual void GoForward() = 0;
+    virtual void GoHome() = 0;
+    virtual void GoSearch() = 0;
+    virtual void Refresh() = 0;
+    virtual void Stop() = 0;
+
+    virtual QString LocationName() const = 0;
+    virtual QString LocationURL() const = 0;
+    virtual bool Busy() const = 0;
+    virtual bool StatusBar() const = 0;
+
+signals:
+    void StatusTextChange(const QString &text);
+    void DownloadComplete();
+    void NavigateComplete2();
+};

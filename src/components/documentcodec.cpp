@@ -1,0 +1,505 @@
+#include "components/documentcodec.h"
+
+#include "components/atomicwriter.h"
+
+#include <QDir>
+#include <QList>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <uchardet/uchardet.h>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringConverter::Flags DecodeFlags =
+    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+constexpr QStringConverter::Flags EncodeFlags = QStringConverter::Flag::Stateless;
+
+const QByteArray Utf8Name = QByteArrayLiteral("UTF-8");
+const QByteArray ShiftJisName = QByteArrayLiteral("Shift_JIS");
+const QByteArray EucJpName = QByteArrayLiteral("EUC-JP");
+const QByteArray Iso2022JpName = QByteArrayLiteral("ISO-2022-JP");
+const QByteArray Latin1Name = QByteArrayLiteral("ISO-8859-1");
+
+// How much of the start of a page is searched for its declared charset, and how much
+// of a document the statistical detector is shown.
+constexpr qsizetype DeclarationWindow = 4096;
+constexpr qsizetype DetectionWindow = 16 * 1024 * 1024;
+
+// ---- Unicode forms and their byte order marks ----
+
+struct UnicodeForm {
+    const char *encoding;
+    const char *mark;
+    qsizetype markSize;
+    qsizetype unitSize;
+};
+
+// UTF-32LE comes before UTF-16LE: its mark begins with the UTF-16LE mark.
+const UnicodeForm UnicodeForms[] = {
+    {"UTF-8", "\xEF\xBB\xBF", 3, 1},        {"UTF-32LE", "\xFF\xFE\0\0", 4, 4},
+    {"UTF-32BE", "\0\0\xFE\xFF", 4, 4},     {"UTF-16LE", "\xFF\xFE", 2, 2},
+    {"UTF-16BE", "\xFE\xFF", 2, 2},
+};
+
+const UnicodeForm *unicodeForm(const QByteArray &encoding)
+{
+    for (const UnicodeForm &form : UnicodeForms) {
+        if (encoding == form.encoding)
+            return &form;
+    }
+    return nullptr;
+}
+
+bool isUtf8(const QByteArray &encoding)
+{
+    return encoding == Utf8Name;
+}
+
+// ---- Shift_JIS control codes ----
+
+// ICU's table for code page 932 rotates three control codes (byte 0x1A is read as
+// U+001C, 0x1C as U+007F, 0x7F as U+001A) where Windows maps every byte below 0x80 to
+// itself. The text keeps the Windows meaning, so a DEL byte is a DEL in the editor.
+bool rotatesControls(const QByteArray &encoding)
+{
+    return encoding == ShiftJisName;
+}
+
+bool hasRotatedControl(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0x1A || u == 0x1C || u == 0x7F;
+    });
+}
+
+void mapControls(QString *text, char16_t from1A, char16_t from1C, char16_t from7F)
+{
+    for (QChar &c : *text) {
+        switch (c.unicode()) {
+        case 0x1A:
+            c = QChar(from1A);
+            break;
+        case 0x1C:
+            c = QChar(from1C);
+            break;
+        case 0x7F:
+            c = QChar(from7F);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// ICU's reading -> the Windows reading.
+void controlsFromIcu(QString *text)
+{
+    if (hasRotatedControl(*text))
+        mapControls(text, 0x7F, 0x1A, 0x1C);
+}
+
+// The Windows reading -> what ICU writes as the same byte.
+QString controlsForIcu(const QString &text)
+{
+    if (!hasRotatedControl(text))
+        return text;
+    QString copy = text;
+    mapControls(&copy, 0x1C, 0x7F, 0x1A);
+    return copy;
+}
+
+// ---- Decoding candidates ----
+
+// The name QStringConverter knows the encoding by (ICU's canonical name for the
+// legacy ones, so "sjis", "CP932" and "windows-31j" all become "Shift_JIS"); empty
+// when the encoding is not available.
+QByteArray canonicalName(const QByteArray &name)
+{
+    if (name.isEmpty())
+        return {};
+    const QStringDecoder decoder(name.constData());
+    if (!decoder.isValid())
+        return {};
+    return QByteArray(decoder.name());
+}
+
+// Decodes the whole of bytes; true only when every byte was understood.
+bool decodeCleanly(const QByteArray &encoding, QByteArrayView bytes, QString *text)
+{
+    if (const UnicodeForm *form = unicodeForm(encoding)) {
+        // Qt drops an odd trailing byte of UTF-16 without reporting it.
+        if (bytes.size() % form->unitSize != 0)
+            return false;
+    }
+    QStringDecoder decoder(encoding.constData(), DecodeFlags);
+    if (!decoder.isValid())
+        return false;
+    *text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return false;
+    if (rotatesControls(encoding))
+        controlsFromIcu(text);
+    return true;
+}
+
+bool encodesBackTo(const QString &text, const QByteArray &encoding, QByteArrayView bytes)
+{
+    QStringEncoder encoder(encoding.constData(), EncodeFlags);
+    const QByteArray back =
+        encoder.encode(rotatesControls(encoding) ? controlsForIcu(text) : text);
+    return !encoder.hasError() && back == bytes;
+}
+
+// The value after "charset" or "encoding" at from: optional blanks, '=', optional
+// blanks, an optional quote, then the name.
+QByteArray valueAfter(const QByteArray &tag, qsizetype from)
+{
+    auto skipBlanks = [&](qsizetype i) {
+        while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\n' ||
+                                  tag[i] == '\r' || tag[i] == '\f'))
+            ++i;
+        return i;
+    };
+    qsizetype i = skipBlanks(from);
+    if (i >= tag.size() || tag[i] != '=')
+        return {};
+    i = skipBlanks(i + 1);
+    if (i < tag.size() && (tag[i] == '"' || tag[i] == '\''))
+        ++i;
+    const qsizetype start = i;
+    while (i < tag.size()) {
+        const char c = tag[i];
+        const bool nameChar = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                              c == '_' || c == '.' || c == ':';
+        if (!nameChar)
+            break;
+        ++i;
+    }
+    return tag.mid(start, i - start);
+}
+
+// The charset a page declares near its start: <meta charset="...">, <meta
+// http-equiv="Content-Type" content="text/html; charset=...">, or the encoding of an
+// XML declaration. Names are read as a browser reads them: a page cannot declare
+// UTF-16 or UTF-32 in its own bytes (that means UTF-8), and ISO-8859-1 and US-ASCII
+// mean windows-1252.
+QByteArray declaredCharset(QByteArrayView bytes)
+{
+    const QByteArray head = bytes.first(std::min(bytes.size(), DeclarationWindow)).toByteArray().toLower();
+    QByteArray declared;
+    if (head.startsWith("<?xml")) {
+        const qsizetype end = head.indexOf("?>");
+        const qsizetype at = head.indexOf("encoding");
+        if (at >= 0 && (end < 0 || at < end))
+            declared = valueAfter(head, at + 8);
+    }
+    for (qsizetype meta = head.indexOf("<meta"); declared.isEmpty() && meta >= 0;
+         meta = head.indexOf("<meta", meta + 5)) {
+        qsizetype end = head.indexOf('>', meta);
+        if (end < 0)
+            end = head.size();
+        const QByteArray tag = head.mid(meta, end - meta);
+        for (qsizetype at = tag.indexOf("charset"); declared.isEmpty() && at >= 0;
+             at = tag.indexOf("charset", at + 7))
+            declared = valueAfter(tag, at + 7);
+    }
+    if (declared.isEmpty())
+        return {};
+    if (declared.startsWith("utf-16") || declared.startsWith("utf-32") ||
+        declared.startsWith("ucs-") || declared.startsWith("unicode"))
+        return Utf8Name;
+    if (declared == "iso-8859-1" || declared == "latin1" || declared == "us-ascii" ||
+        declared == "ascii" || declared == "l1" || declared == "iso_8859-1")
+        declared = QByteArrayLiteral("windows-1252");
+    return canonicalName(declared);
+}
+
+// The statistical detector's guess, or empty when it has none.
+QByteArray detectedCharset(QByteArrayView bytes)
+{
+    uchardet_t detector = uchardet_new();
+    if (!detector)
+        return {};
+    const QByteArrayView sample = bytes.first(std::min(bytes.size(), DetectionWindow));
+    QByteArray guess;
+    if (uchardet_handle_data(detector, sample.data(), size_t(sample.size())) == 0) {
+        uchardet_data_end(detector);
+        guess = QByteArray(uchardet_get_charset(detector));
+    }
+    uchardet_delete(detector);
+    return canonicalName(guess);
+}
+
+// ---- Line endings ----
+
+struct LineEndingCounts {
+    qsizetype crLf = 0;
+    qsizetype lf = 0;
+    qsizetype cr = 0;
+};
+
+// For the encodings in which CR and LF are the single bytes 0x0D and 0x0A and never
+// part of another character (UTF-8, the Japanese and the 8-bit encodings): counted on
+// the bytes, which memchr scans far faster than a loop over the text.
+LineEndingCounts countEndings(QByteArrayView bytes)
+{
+    LineEndingCounts counts;
+    const char *const begin = bytes.data();
+    const char *const end = begin + bytes.size();
+    qsizetype lineFeeds = 0;
+    for (const char *p = begin; p < end; ++p) {
+        p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        if (!p)
+            break;
+        ++lineFeeds;
+    }
+    qsizetype returns = 0;
+    for (const char *p = begin; p < end; ++p) {
+        p = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
+        if (!p)
+            break;
+        ++returns;
+        if (p + 1 < end && p[1] == '\n')
+            ++counts.crLf;
+    }
+    counts.lf = lineFeeds - counts.crLf;
+    counts.cr = returns - counts.crLf;
+    return counts;
+}
+
+LineEndingCounts countEndings(QStringView text)
+{
+    LineEndingCounts counts;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\n') {
+            ++counts.lf;
+        } else if (c == u'\r') {
+            if (i + 1 < size && text[i + 1] == u'\n') {
+                ++counts.crLf;
+                ++i;
+            } else {
+                ++counts.cr;
+            }
+        }
+    }
+    return counts;
+}
+
+// The most frequent ending; LF when there is none, and on a tie LF, then CR LF.
+LineEnding mostFrequent(const LineEndingCounts &counts)
+{
+    LineEnding best = LineEnding::Lf;
+    qsizetype bestCount = counts.lf;
+    if (counts.crLf > bestCount) {
+        best = LineEnding::CrLf;
+        bestCount = counts.crLf;
+    }
+    if (counts.cr > bestCount)
+        best = LineEnding::Cr;
+    return best;
+}
+
+DecodedDocument finish(QString text, const QByteArray &encoding, bool byteOrderMark, bool exact,
+                       QByteArrayView body)
+{
+    DecodedDocument document;
+    document.format.encoding = encoding;
+    document.format.byteOrderMark = byteOrderMark;
+    document.format.exact = exact;
+    const bool asciiLineEndings = !encoding.startsWith("UTF-16") && !encoding.startsWith("UTF-32");
+    document.format.newLine =
+        mostFrequent(asciiLineEndings ? countEndings(body) : countEndings(QStringView(text)));
+    document.text = std::move(text);
+    return document;
+}
+
+// ---- Unencodable characters ----
+
+bool encodesCleanly(QStringView text, const QByteArray &encoding)
+{
+    QStringEncoder encoder(encoding.constData(), EncodeFlags);
+    (void)encoder.encode(text);
+    return !encoder.hasError();
+}
+
+// The index of the first character the encoding cannot hold, in a text known to
+// hold one: the range is halved, never between the two halves of a surrogate pair.
+qsizetype firstUnencodable(QStringView text, const QByteArray &encoding)
+{
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    for (;;) {
+        const bool pairAtLow =
+            low + 1 < high && text[low].isHighSurrogate() && text[low + 1].isLowSurrogate();
+        const qsizetype firstLength = pairAtLow ? 2 : 1;
+        if (high - low <= firstLength)
+            return low;
+        qsizetype middle = low + (high - low) / 2;
+        if (text[middle].isLowSurrogate() && text[middle - 1].isHighSurrogate())
+            middle = middle - 1 > low ? middle - 1 : middle + 1;
+        if (encodesCleanly(text.sliced(low, middle - low), encoding))
+            low = middle;
+        else
+            high = middle;
+    }
+}
+
+// 1-based: CR LF, LF and CR each end a line.
+qsizetype lineNumberAt(QStringView text, qsizetype index)
+{
+    qsizetype line = 1;
+    for (qsizetype i = 0; i < index; ++i) {
+        const QChar c = text[i];
+        if (c == u'\n' || (c == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
+            ++line;
+    }
+    return line;
+}
+
+QString describeUnencodable(QStringView text, qsizetype index, const QByteArray &encoding)
+{
+    char32_t codePoint = text[index].unicode();
+    qsizetype length = 1;
+    if (text[index].isHighSurrogate() && index + 1 < text.size() &&
+        text[index + 1].isLowSurrogate()) {
+        codePoint = QChar::surrogateToUcs4(text[index], text[index + 1]);
+        length = 2;
+    }
+    const QString code =
+        u"U+"_s + QString::number(uint(codePoint), 16).toUpper().rightJustified(4, u'0');
+    const QString shown = QChar::isPrint(codePoint)
+                              ? u"「%1」(%2)"_s.arg(text.sliced(index, length).toString(), code)
+                              : code;
+    return u"%1 行目の文字 %2 は文字コード %3 で保存できません"_s.arg(
+        QString::number(lineNumberAt(text, index)), shown, QString::fromLatin1(encoding));
+}
+
+} // namespace
+
+DecodedDocument decodeDocument(const QByteArray &bytes)
+{
+    QString text;
+
+    // A byte order mark names its Unicode form. The rest is decoded as it stands
+    // (a second mark stays in the text). Valid UTF-8 and UTF-16 always encode back
+    // to the same bytes; UTF-32 is checked, since Qt passes invalid units through.
+    for (const UnicodeForm &form : UnicodeForms) {
+        const QByteArrayView mark(form.mark, form.markSize);
+        if (!bytes.startsWith(mark))
+            continue;
+        const QByteArray encoding(form.encoding);
+        const QByteArrayView body = QByteArrayView(bytes).sliced(form.markSize);
+        if (decodeCleanly(encoding, body, &text) &&
+            (form.unitSize != 4 || encodesBackTo(text, encoding, body)))
+            return finish(std::move(text), encoding, true, true, body);
+    }
+
+    // Valid UTF-8. When every byte is below 0x80 the text reads the same in any
+    // ASCII-based encoding: the page's declared charset is then kept, so that
+    // Japanese typed into a page declaring Shift_JIS is saved in Shift_JIS. Seven-bit
+    // text with escape sequences may be ISO-2022-JP.
+    if (decodeCleanly(Utf8Name, bytes, &text)) {
+        if (text.size() == bytes.size()) {
+            QList<QByteArray> sevenBit{declaredCharset(bytes)};
+            if (bytes.contains('\x1B'))
+                sevenBit.append(Iso2022JpName);
+            for (const QByteArray &encoding : std::as_const(sevenBit)) {
+                QString candidate;
+                if (!encoding.isEmpty() && !isUtf8(encoding) &&
+                    decodeCleanly(encoding, bytes, &candidate) &&
+                    encodesBackTo(candidate, encoding, bytes))
+                    return finish(std::move(candidate), encoding, false, true, bytes);
+            }
+        }
+        return finish(std::move(text), Utf8Name, false, true, bytes);
+    }
+
+    // The legacy encodings, in order of trust. The first that decodes every byte and
+    // encodes back to the same bytes wins; one that decodes cleanly but writes some
+    // characters differently (Shift_JIS's duplicate codes, for one) is kept in
+    // reserve, marked inexact.
+    QList<QByteArray> tried;
+    QString inexactText;
+    QByteArray inexactEncoding;
+    for (int stage = 0; stage < 4; ++stage) {
+        const QByteArray encoding = stage == 0   ? declaredCharset(bytes)
+                                    : stage == 1 ? detectedCharset(bytes)
+                                    : stage == 2 ? ShiftJisName
+                                                 : EucJpName;
+        if (encoding.isEmpty() || isUtf8(encoding) || unicodeForm(encoding) ||
+            tried.contains(encoding))
+            continue;
+        tried.append(encoding);
+        if (!decodeCleanly(encoding, bytes, &text))
+            continue;
+        if (encodesBackTo(text, encoding, bytes))
+            return finish(std::move(text), encoding, false, true, bytes);
+        if (inexactEncoding.isEmpty()) {
+            inexactText = std::move(text);
+            inexactEncoding = encoding;
+        }
+    }
+    if (!inexactEncoding.isEmpty())
+        return finish(std::move(inexactText), inexactEncoding, false, false, bytes);
+
+    // Nothing understood every byte: one character a byte, so that none is lost.
+    return finish(QString::fromLatin1(bytes), Latin1Name, false, true, bytes);
+}
+
+Status encodeDocument(const QString &text, const DocumentFormat &format, QByteArray *bytes)
+{
+    const QByteArray &encoding = format.encoding;
+    QStringEncoder encoder(encoding.constData(), EncodeFlags);
+    if (!encoder.isValid()) {
+        return Status::failure(
+            u"文字コード %1 では保存できません"_s.arg(QString::fromLatin1(encoding)));
+    }
+    QByteArray body =
+        encoder.encode(rotatesControls(encoding) ? controlsForIcu(text) : text);
+    if (encoder.hasError()) {
+        // The encoder put a replacement in the character's place; find and name it.
+        return Status::failure(
+            describeUnencodable(text, firstUnencodable(text, encoding), encoding));
+    }
+    const UnicodeForm *form = unicodeForm(encoding);
+    if (format.byteOrderMark && form) {
+        QByteArray marked;
+        marked.reserve(form->markSize + body.size());
+        marked.append(form->mark, form->markSize);
+        marked.append(body);
+        *bytes = std::move(marked);
+    } else {
+        *bytes = std::move(body);
+    }
+    return Status::success();
+}
+
+Status loadDocument(const QString &path, DecodedDocument *document)
+{
+    QByteArray bytes;
+    const Status read = readWholeFile(path, &bytes);
+    if (!read)
+        return read;
+    *document = decodeDocument(bytes);
+    return Status::success();
+}
+
+Status saveDocument(const QString &path, const QString &text, const DocumentFormat &format)
+{
+    QByteArray bytes;
+    const Status encoded = encodeDocument(text, format, &bytes);
+    if (!encoded) {
+        return Status::failure(u"ファイルを保存できません: %1 (%2)"_s.arg(
+            QDir::toNativeSeparators(path), encoded.reason()));
+    }
+    return writeFileAtomically(path, bytes);
+}

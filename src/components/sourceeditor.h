@@ -1,0 +1,32 @@
+// RichTextBox1: the source editor, a QsciScintilla with the HTML lexer, line
+// numbers and UTF-8 storage, behind the plain-text contract.
+#pragma once
+
+#include "components/plaintextdocument.h"
+
+#include <Qsci/qsciscintilla.h>
+
+class SourceEditor : public QsciScintilla, public PlainTextDocument {
+    Q_OBJECT
+public:
+    explicit SourceEditor(QWidget *parent = nullptr);
+
+    QString Text() const override;
+    void setText(const QString &text) override;
+    DocumentFormat Format() const override;
+    void setFormat(const DocumentFormat &format) override;
+    Status LoadFile(const QString &path) override;
+    Status SaveFile(const QString &path, int fileType = 1) override;
+
+    // The text of the selection; setting it replaces the selection alone (an empty
+    // selection stays empty and nothing is inserted when nothing is selected).
+    QString SelText() const;
+    void setSelText(const QString &text);
+
+    // True once the text differs from what was last loaded, saved or set.
+    bool isModified() const;
+    void setUnmodified();
+
+private:
+    DocumentFormat m_format;
+};

@@ -1,0 +1,72 @@
+// The preview over Qt WebEngine.
+#pragma once
+
+#include "components/browserview.h"
+
+#include <QPointF>
+#include <QTimer>
+#include <QUrl>
+
+class QWebEngineView;
+
+class WebEngineBrowser : public BrowserView {
+    Q_OBJECT
+public:
+    explicit WebEngineBrowser(QWidget *parent = nullptr);
+    ~WebEngineBrowser() override;
+
+    Status Navigate(const QString &address) override;
+    void GoBack() override;
+    void GoForward() override;
+    void GoHome() override;
+    void GoSearch() override;
+    void Refresh() override;
+    void Stop() override;
+
+    QString LocationName() const override;
+    QString LocationURL() const override;
+    bool Busy() const override;
+    bool StatusBar() const override;
+
+    QWebEngineView *view() const { return m_view; }
+
+    // The home page: readme.html of the current directory, or an empty page.
+    static QUrl homeUrl();
+    // The search page.
+    static QUrl searchUrl();
+
+private:
+    enum class Reload { ByLoad, ByReload };
+
+    void connectEngine();
+    void startLoad(const QUrl &url);
+    void startReload();
+    void reloadKeepingScroll(const QUrl &url, Reload how);
+    void finishScrollCapture(int generation, const QUrl &url, Reload how, const QVariant &position);
+    void restoreScroll();
+
+    void onLoadStarted();
+    void onUrlChanged();
+    void onLoadFinished();
+
+    QWebEngineView *m_view = nullptr;
+
+    // Busy is the union of three states: a reload waits for the scroll position
+    // of the page it replaces; a load was asked of the engine, which reports its
+    // start a moment later; the engine is loading.
+    bool m_capturePending = false;
+    bool m_awaitingStart = false;
+    bool m_engineLoading = false;
+    // Counts requests; a scroll capture that answers after a newer request or a
+    // stop is dropped.
+    int m_generation = 0;
+    // Counts finished loads, so that Stop knows whether the engine reported one.
+    int m_finishedLoads = 0;
+    // A load that never reports a start (the engine drops a few requests without
+    // a word) must not leave the view busy for ever.
+    QTimer m_startWatch;
+
+    // The scroll position to put back when this address has loaded again.
+    QUrl m_restoreUrl;
+    QPointF m_restorePosition;
+};

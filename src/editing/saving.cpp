@@ -1,0 +1,50 @@
+// Saving the source, replacing text, and keeping the shadow copy in step.
+#include "components/browserview.h"
+#include "components/shadowtext.h"
+#include "components/sourceeditor.h"
+#include "editing/replacescan.h"
+#include "window/controls.h"
+#include "window/form1.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+void form1::SaveAndUpdate()
+{
+    // Each step runs even when the one before failed; a failed save is told.
+    RichTextBox2->setText(RichTextBox1->Text());
+    RichTextBox2->setFormat(RichTextBox1->Format());
+
+    const Status saved = CurrentFile.isEmpty()
+                             ? Status::failure(QStringLiteral("保存先のファイルが選ばれていません"))
+                             : RichTextBox2->SaveFile(CurrentFile, 1);
+    if (saved)
+        RichTextBox1->setUnmodified();
+    else
+        report(QStringLiteral("保存できませんでした"), saved);
+    showSaveTarget();
+
+    report(WebBrowser1->Navigate(Text1->Text()));
+}
+
+Status form1::ReplaceText()
+{
+    const bool selectionOnly = Check1->isChecked();
+    const QString target = selectionOnly ? RichTextBox1->SelText() : RichTextBox1->Text();
+    const QString search = Text2->text();
+    const QString replacement = Text4->text();
+    const QString result = replaceEvery(target, search, replacement);
+    if (result == target)
+        return Status::success();
+    if (selectionOnly)
+        RichTextBox1->setSelText(result);
+    else
+        RichTextBox1->replaceAll(result);
+    return Status::success();
+}
+
+void form1::ResyncShadow()
+{
+    if (RichTextBox1->Text() != RichTextBox2->Text())
+        RichTextBox2->LoadFile(CurrentFile);
+}

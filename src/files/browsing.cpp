@@ -1,0 +1,64 @@
+// Folder browsing and document selection.
+#include "components/browserview.h"
+#include "components/sourceeditor.h"
+#include "files/filelist.h"
+#include "files/pathrules.h"
+#include "settings/recordfile.h"
+#include "settings/settingsfiles.h"
+#include "window/controls.h"
+#include "window/form1.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+
+Status form1::FollowFolder()
+{
+    if (Status listed = File1->setPath(Dir1->Path()); !listed)
+        return listed;
+    Combo1->clear();
+    Combo1->setEntries(File1->names());
+    return Status::success();
+}
+
+void form1::TakeFileSelection()
+{
+    DeriveFileFolder();
+    Text1->setText(paths::join(FileFolder, File1->FileName()));
+    CurrentFile = Text1->Text();
+    showSaveTarget();
+}
+
+void form1::SelectFileEntry()
+{
+    report(File1->setListIndex(Combo1->ListIndex()));
+    DeriveFileFolder();
+    Text1->setText(paths::join(FileFolder, File1->FileName()));
+    if (Frame3->isVisible())
+        Text3->setText(File1->FileName());
+    CurrentFile = Text1->Text();
+    showSaveTarget();
+}
+
+Status form1::OpenSelectedFile()
+{
+    if (Status loaded = RichTextBox1->LoadFile(Text1->Text()); !loaded)
+        return loaded;
+    if (Status started = WebBrowser1->Navigate(paths::fileAddress(Text1->Text())); !started)
+        return started;
+    return WriteStateFile();
+}
+
+void form1::DeriveFileFolder()
+{
+    FileFolder = paths::deriveFileFolder(File1->Path());
+}
+
+Status form1::WriteStateFile()
+{
+    SettingsPath = settings::pathInCurrentDirectory(settings::StateFileName);
+    RecordWriter records;
+    records.addString(Dir1->Path());
+    records.addString(File1->Path());
+    records.addString(Text1->Text());
+    return records.writeTo(SettingsPath);
+}

@@ -1,0 +1,57 @@
+// The five favorites: storing the selected document, and recalling one.
+#include "files/filelist.h"
+#include "files/pathrules.h"
+#include "settings/recordfile.h"
+#include "settings/settingsfiles.h"
+#include "window/controls.h"
+#include "window/form1.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+void form1::AddFavorite()
+{
+    if (Status listed = File1->Refresh(); !listed) {
+        report(listed);
+        return;
+    }
+
+    // From here on a failing statement is told and passed over.
+    report(File1->setListIndex(Combo1->ListIndex()));
+    DeriveFileFolder();
+    Text1->setText(paths::join(FileFolder, File1->FileName()));
+
+    // The slot is read afresh for each field, as the chooser stands.
+    auto store = [this](int field, const QString &value) {
+        const int slot = Combo2->currentIndex();
+        if (slot >= 0 && slot < 5)
+            Favorites[field][slot] = value;
+    };
+    store(0, Text6->text());
+    store(1, Dir1->Path());
+    store(2, File1->Path());
+    store(3, Text1->Text());
+
+    SettingsPath = settings::pathInCurrentDirectory(settings::FavoritesFileName);
+    RecordWriter records;
+    for (int slot = 0; slot < 5; ++slot)
+        for (int field = 0; field < 4; ++field)
+            records.addString(Favorites[field][slot]);
+    report(QStringLiteral("お気に入りを保存できませんでした"), records.writeTo(SettingsPath));
+
+    showFavoriteNames();
+}
+
+void form1::RecallFavorite(int slot)
+{
+    SettingsPath = settings::pathInCurrentDirectory(settings::StateFileName);
+    RecordWriter records;
+    records.addString(Favorites[1][slot]);
+    records.addString(Favorites[2][slot]);
+    records.addString(Favorites[3][slot]);
+    if (Status written = records.writeTo(SettingsPath); !written) {
+        report(QStringLiteral("お気に入りを呼び出せませんでした"), written);
+        return;
+    }
+    RestoreState();
+}

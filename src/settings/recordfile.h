@@ -1,0 +1,45 @@
+// The record format of the settings files: one value a line, each line ending in
+// CR LF. Strings are written between double quotes, unescaped; numbers bare, in
+// decimal, whatever the locale. Text is UTF-8; a file that is not valid UTF-8 is
+// read as CP932.
+#pragma once
+
+#include "common/status.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class RecordWriter {
+public:
+    void addString(const QString &text);
+    void addNumber(qint64 value);
+    const QByteArray &bytes() const { return m_bytes; }
+    // Replaces the file atomically with the records added so far.
+    Status writeTo(const QString &path) const;
+
+private:
+    QByteArray m_bytes;
+};
+
+// Reads the fields of a record file in order, one per call. A read that fails
+// (end of file, a value that does not convert, a number out of range) returns
+// false and leaves its destination unchanged; the field is consumed all the same.
+class RecordReader {
+public:
+    RecordReader() = default; // a reader with no records
+    explicit RecordReader(const QByteArray &bytes);
+    static Status open(const QString &path, RecordReader *reader);
+
+    bool readString(QString *destination);
+    bool readInt16(qint16 *destination);
+    bool readInt32(qint32 *destination);
+    bool atEnd() const;
+
+private:
+    bool nextField(QString *field, bool *quoted);
+
+    QString m_text;
+    qsizetype m_pos = 0;
+};

@@ -1,0 +1,148 @@
+// Bringing the window back to the state the settings files record.
+#include "components/browserview.h"
+#include "components/sourceeditor.h"
+#include "files/filelist.h"
+#include "files/pathrules.h"
+#include "settings/recordfile.h"
+#include "settings/settingsfiles.h"
+#include "window/controls.h"
+#include "window/form1.h"
+#include "window/twips.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+
+namespace {
+
+const QString FreshStart = QStringLiteral("0");
+const QString FolderOnly = QStringLiteral("1");
+
+// A document path the restore cannot open is worth telling the user about,
+// unless it names no document at all (nothing recorded, or a folder).
+bool namesADocument(const QString &path)
+{
+    return !path.isEmpty() && !QFileInfo(path).isDir();
+}
+
+} // namespace
+
+void form1::RestoreState()
+{
+    ViewMode = ViewSplit;
+
+    // From here on a failing statement is skipped and the next one runs.
+    std::array<QString, 3> StateLines;
+    RecordReader state;
+    if (RecordReader::open(settings::pathInCurrentDirectory(settings::StateFileName), &state)) {
+        for (QString &line : StateLines)
+            state.readString(&line);
+    }
+
+    RecordReader favorites;
+    if (RecordReader::open(settings::pathInCurrentDirectory(settings::FavoritesFileName),
+                           &favorites)) {
+        for (int slot = 0; slot < 5; ++slot)
+            for (int field = 0; field < 4; ++field)
+                favorites.readString(&Favorites[field][slot]);
+    }
+
+    showFavoriteNames();
+    Combo2->setCurrentIndex(0);
+
+    if (StateLines[0] == FreshStart) {
+        StateLines[1] = paths::currentDirectory();
+        StateLines[2] = paths::join(paths::currentDirectory(), QStringLiteral("readme.html"));
+    }
+    if (StateLines[2] == FolderOnly) {
+        StateLines[1] = paths::currentDirectory();
+        StateLines[2] = paths::currentDirectory();
+    }
+
+    Text1->setText(StateLines[2]);
+    // An empty folder leaves both lists where they were, without a word: it is
+    // what a missing property.ini gives.
+    if (!StateLines[1].isEmpty()) {
+        const Status folderShown = Dir1->setPath(StateLines[1]);
+        report(folderShown);
+        const Status listed = File1->setPath(StateLines[1]);
+        if (folderShown)
+            report(listed);
+    }
+    const Status loaded = RichTextBox1->LoadFile(StateLines[2]);
+    if (namesADocument(StateLines[2]))
+        report(loaded);
+    report(WebBrowser1->Navigate(paths::fileAddress(StateLines[2])));
+    CurrentFile = StateLines[2];
+    showSaveTarget();
+
+    if (readPlacement())
+        applyPlacement();
+
+    Combo1->clear();
+    Combo1->setEntries(File1->names());
+}
+
+void form1::RefreshAll()
+{
+    File1->Refresh();
+    Drive1->Refresh();
+    Dir1->Refresh();
+    RestoreState();
+}
+
+void form1::showFavoriteNames()
+{
+    for (int slot = 0; slot < 5; ++slot)
+        M2_[slot]->setText(Favorites[0][slot]);
+    for (int slot = 0; slot < 5; ++slot)
+        Combo2->setItemText(slot, Favorites[0][slot]);
+}
+
+bool form1::readPlacement()
+{
+    RecordReader placement;
+    if (!RecordReader::open(settings::pathInCurrentDirectory(settings::PlacementFileName),
+                            &placement))
+        return false;
+    // Each record is read on its own; one that does not convert leaves its
+    // member as it was.
+    const bool stateRead = placement.readInt16(&SavedState);
+    const bool heightRead = placement.readInt32(&SavedHeight);
+    const bool widthRead = placement.readInt32(&SavedWidth);
+    return stateRead || heightRead || widthRead;
+}
+
+void form1::applyPlacement()
+{
+    // A state the window does not have is refused; so is a size while the
+    // window is maximized or minimized.
+    if (SavedState < 0 || SavedState > 2)
+        return;
+    setWindowState(windowStateFromRecord(SavedState));
+    if (SavedState != 0)
+        return;
+    const QSize frame = frameGeometry().size() - size();
+    resize(twips::toPixelsX(SavedWidth) - frame.width(), height());
+    resize(width(), twips::toPixelsY(SavedHeight) - frame.height());
+}
+
+Qt::WindowStates form1::windowStateFromRecord(qint16 state) const
+{
+    switch (state) {
+    case 1:
+        return Qt::WindowMinimized;
+    case 2:
+        return Qt::WindowMaximized;
+    default:
+        return Qt::WindowNoState;
+    }
+}
+
+qint16 form1::windowStateRecord() const
+{
+    if (windowState() & Qt::WindowMinimized)
+        return 1;
+    if (windowState() & Qt::WindowMaximized)
+        return 2;
+    return 0;
+}

@@ -1,0 +1,508 @@
+#include "window/form1.h"
+
+#include "components/shadowtext.h"
+#include "components/sourceeditor.h"
+#include "components/webenginebrowser.h"
+#include "files/filelist.h"
+#include "window/controls.h"
+#include "window/twips.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <cstdlib>
+#include <type_traits>
+
+namespace {
+
+// Names a control after its design name and puts it at its design place.
+template <typename Widget>
+Widget *designed(Widget *widget, const char *name, double left, double top, double width,
+                 double height)
+{
+    widget->setObjectName(QLatin1String(name));
+    twips::setGeometry(widget, QRectF(left, top, width, height));
+    return widget;
+}
+
+QGroupBox *panel(QWidget *parent, const char *name, const QString &caption, double width)
+{
+    auto *frame = designed(new QGroupBox(caption, parent), name, 9840, 600, width, 1455);
+    frame->hide();
+    return frame;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, double left, double top,
+              double width, double height)
+{
+    return designed(new QLabel(text, parent), name, left, top, width, height);
+}
+
+QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, double left,
+                   double top, double width, double height)
+{
+    return designed(new QLineEdit(text, parent), name, left, top, width, height);
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, double left,
+                    double top, double width, double height)
+{
+    return designed(new QPushButton(caption, parent), name, left, top, width, height);
+}
+
+// The design's client area in the normal state, and the strips of the docked bars.
+constexpr double DesignClientWidth = 13335;
+constexpr double DesignClientHeight = 9165;
+constexpr double ToolbarHeight = 555;
+constexpr double StatusBarHeight = 300;
+constexpr double ToolButtonWidth = 870;
+constexpr double ToolButtonHeight = 525;
+constexpr double StatusPanelWidth = 13050;
+
+} // namespace
+
+form1::form1(BrowserView *browser, QWidget *parent)
+    : QMainWindow(parent), WebBrowser1(browser), endProgram([] {
+          // Nothing is flushed or saved on the way out.
+          std::_Exit(0);
+      })
+{
+    setObjectName(QStringLiteral("form1"));
+    setWindowTitle(QStringLiteral("Tolvane"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app-icon.svg")));
+    QFont designFont = font();
+    designFont.setPointSize(9);
+    setFont(designFont);
+
+    createClientArea();
+    createToolbar();
+    createChoosers();
+    createPanels();
+    createPanes();
+    createMenus();
+    createStatusBar();
+    createTimer();
+    bindEvents();
+    placeWindow();
+    showSaveTarget();
+}
+
+form1::~form1() = default;
+
+double form1::ScaleWidth() const
+{
+    return twips::fromPixelsX(m_client->width());
+}
+
+double form1::ScaleHeight() const
+{
+    return twips::fromPixelsY(m_client->height());
+}
+
+QString form1::message() const
+{
+    return m_messageArea->text();
+}
+
+QString form1::saveTarget() const
+{
+    return m_saveTarget->text();
+}
+
+void form1::createClientArea()
+{
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("clientArea"));
+    m_client->installEventFilter(this);
+    setCentralWidget(m_client);
+}
+
+void form1::createToolbar()
+{
+    imlToolbarIcons = new ImageList(this);
+    imlToolbarIcons->setObjectName(QStringLiteral("imlToolbarIcons"));
+
+    // The toolbar lies over the top strip of the client area, which keeps its
+    // origin, as the design's docked toolbar does.
+    tbToolBar = new QToolBar(m_client);
+    tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
+    tbToolBar->setMovable(false);
+    tbToolBar->setFloatable(false);
+    tbToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tbToolBar->setIconSize(QSize(16, 16));
+
+    struct Button {
+        const char16_t *caption;
+        const char *key;
+        const char16_t *toolTip;
+        int image;
+    };
+    // Numbered from 1; a null caption is a separator.
+    static const Button buttons[] = {
+        {nullptr, nullptr, nullptr, 0},
+        {u"戻る", "Back", u"戻る", 1},
+        {u"進む", "Forward", u"進む", 2},
+        {u"中止", "Stop", u"中止", 3},
+        {u"再表示", "Refresh", u"再表示", 4},
+        {u"ホーム", "Home", u"ホーム", 5},
+        {u"検索", "Search", u"検索", 6},
+        {nullptr, nullptr, nullptr, 0},
+        {u"新規作成", "file", u"新規作成", 7},
+        {u"削除", "del", u"削除", 8},
+        {u"名前変更", "rename", u"名前変更", 9},
+        {u"置換", "tikan", u"置換", 17},
+        {u"お気に入り", "okiniiri", u"お気に入り編集", 18},
+        {nullptr, nullptr, nullptr, 0},
+        {u"全体更新", "ref", u"全体更新", 11},
+        {u"コード", "textonly", u"コードのみ表示", 12},
+        {u"HTML", "htmlonly", u"HTMLのみ表示", 13},
+        {u"分割", "separate", u"分割して表示", 14},
+        {nullptr, nullptr, nullptr, 0},
+        {u"終了", "exit", u"終了", 16},
+    };
+    const QSize buttonSize(twips::toPixelsX(ToolButtonWidth), twips::toPixelsY(ToolButtonHeight));
+    for (const Button &b : buttons) {
+        if (!b.caption) {
+            tbToolBar->addSeparator();
+            continue;
+        }
+        QAction *action = tbToolBar->addAction(imlToolbarIcons->image(b.image),
+                                               QString::fromUtf16(b.caption));
+        const QString key = QLatin1String(b.key);
+        action->setObjectName(QStringLiteral("tbButton_") + key);
+        action->setData(key); // the key by which the toolbar's commands are routed
+        action->setToolTip(QString::fromUtf16(b.toolTip));
+        if (QWidget *widget = tbToolBar->widgetForAction(action))
+            widget->setFixedSize(buttonSize);
+    }
+}
+
+void form1::createChoosers()
+{
+    Drive1 = designed(new DriveList(m_client), "Drive1", 120, 600, 2895, 300);
+    Dir1 = designed(new FolderTree(m_client), "Dir1", 120, 960, 2895, 1140);
+    Combo1 = designed(new FileChooser(m_client), "Combo1", 3120, 600, 4575, 1440);
+    File1 = new FileList(this);
+    File1->setObjectName(QStringLiteral("File1"));
+    Command1 = button(m_client, "Command1", QStringLiteral("保存・更新"), 7800, 600, 1935, 1455);
+}
+
+void form1::createPanels()
+{
+    Frame1 = panel(m_client, "Frame1", QStringLiteral("ファイル作成モード"), 3495);
+    Label5 = label(Frame1, "Label5", QStringLiteral("ファイル名"), 120, 240, 855, 255);
+    Text5 = textBox(Frame1, "Text5", QString(), 960, 232, 2415, 270);
+    Text5->setToolTip(QStringLiteral("拡張子は自動でつきます"));
+    static const char *const optionNames[] = {"Option1_0", "Option1_1", "Option1_2"};
+    static const char16_t *const optionTexts[] = {u"ファイルを新規作成", u"現行ファイルを複製",
+                                                  u"フォルダを作成"};
+    for (int i = 0; i < 3; ++i) {
+        Option1[i] = designed(new QRadioButton(QString::fromUtf16(optionTexts[i]), Frame1),
+                              optionNames[i], 120, 600 + 240 * i, 1815, 255);
+    }
+    Option1[0]->setChecked(true);
+    Command6 = button(Frame1, "Command6", QStringLiteral("作成"), 2040, 600, 1335, 735);
+
+    Frame2 = panel(m_client, "Frame2", QStringLiteral("ファイル削除モード"), 3495);
+    Label2 = label(Frame2, "Label2",
+                   QStringLiteral("表示中のファイルを削除します。　　　　　　ゴミ箱に入らず直接削除されます。"),
+                   120, 360, 3255, 495);
+    Label2->setWordWrap(true);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Command3 = button(Frame2, "Command3", QStringLiteral("削除"), 720, 840, 1935, 495);
+
+    Frame3 = panel(m_client, "Frame3", QStringLiteral("ファイル名変更モード"), 3375);
+    Label3 = label(Frame3, "Label3", QStringLiteral("変更後ファイル名"), 120, 240, 1455, 255);
+    Text3 = textBox(Frame3, "Text3", QStringLiteral("Text3"), 120, 480, 3135, 270);
+    Command4 = button(Frame3, "Command4", QStringLiteral("ファイル名変更"), 720, 840, 1935, 495);
+
+    Frame4 = panel(m_client, "Frame4", QStringLiteral("文字列置換モード"), 3495);
+    Label1 = label(Frame4, "Label1", QStringLiteral("検索する文字列"), 120, 310, 1335, 270);
+    Text2 = textBox(Frame4, "Text2", QString(), 1410, 300, 1935, 270);
+    Label4 = label(Frame4, "Label4", QStringLiteral("置換する文字列"), 120, 610, 1335, 255);
+    Text4 = textBox(Frame4, "Text4", QString(), 1410, 600, 1935, 270);
+    Command5 = button(Frame4, "Command5", QStringLiteral("置換"), 120, 960, 1215, 375);
+    Check1 = designed(new QCheckBox(QStringLiteral("選択範囲のみ置換"), Frame4), "Check1", 1440,
+                      1020, 1815, 255);
+
+    Frame5 = panel(m_client, "Frame5", QStringLiteral("お気に入り編集モード"), 3495);
+    Label6 = label(Frame5, "Label6", QStringLiteral("名前"), 120, 240, 495, 255);
+    Text6 = textBox(Frame5, "Text6", QString(), 600, 232, 2775, 270);
+    Text6->setToolTip(QStringLiteral("拡張子は自動でつきます"));
+    Label7 = label(Frame5, "Label7", QStringLiteral("登録する場所"), 120, 600, 1215, 255);
+    Combo2 = designed(new QComboBox(Frame5), "Combo2", 1320, 600, 2055, 300);
+    Combo2->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                      QStringLiteral("4"), QStringLiteral("5")});
+    Combo2->setCurrentIndex(-1);
+    Command7 = button(Frame5, "Command7", QStringLiteral("現在のページをお気に入りに追加"), 240, 960,
+                      3015, 375);
+}
+
+void form1::createPanes()
+{
+    Text1 = designed(new AddressBox(m_client), "Text1", 120, 2160, 7635, 300);
+    Text1->setText(QStringLiteral("Combo1"));
+
+    RichTextBox1 = designed(new SourceEditor(m_client), "RichTextBox1", 120, 2520, 6855, 7935);
+    RichTextBox1->setText(QStringLiteral("RichTextBox1"));
+    RichTextBox1->setUnmodified();
+
+    if (!WebBrowser1)
+        WebBrowser1 = new WebEngineBrowser;
+    WebBrowser1->setParent(m_client);
+    designed(WebBrowser1, "WebBrowser1", 7080, 2520, 8055, 7935);
+
+    // The shadow copy has no window; the user never sees or focuses it.
+    RichTextBox2 = std::make_unique<ShadowText>(QStringLiteral("RichTextBox2"));
+}
+
+void form1::createMenus()
+{
+    auto item = [this](QWidget *owner, const char *name, const QString &caption) {
+        auto *action = new QAction(caption, this);
+        action->setObjectName(QLatin1String(name));
+        owner->addAction(action);
+        return action;
+    };
+    QMenuBar *bar = menuBar();
+    M1 = bar->addMenu(QStringLiteral("ファイル編集"));
+    M1->setObjectName(QStringLiteral("M1"));
+    M1->menuAction()->setObjectName(QStringLiteral("M1_menu"));
+    M1_5 = item(M1, "M1_5", QStringLiteral("ファイル作成"));
+    M1_3 = item(M1, "M1_3", QStringLiteral("ファイル削除"));
+    M1_11 = item(M1, "M1_11", QStringLiteral("ファイル名変更"));
+    M1_12 = item(M1, "M1_12", QStringLiteral("文字列置換"));
+    M1->addSeparator();
+    M1_1 = item(M1, "M1_1", QStringLiteral("終了"));
+
+    M1_2 = item(bar, "M1_2", QStringLiteral("最新の情報に更新"));
+    M1_6 = item(bar, "M1_6", QStringLiteral("コードのみ表示"));
+    M1_7 = item(bar, "M1_7", QStringLiteral("HTMLのみ表示"));
+    M1_8 = item(bar, "M1_8", QStringLiteral("分割して表示"));
+
+    M2 = bar->addMenu(QStringLiteral("お気に入りリスト"));
+    M2->setObjectName(QStringLiteral("M2"));
+    M2->menuAction()->setObjectName(QStringLiteral("M2_menu"));
+    static const char *const favoriteNames[] = {"M2_1", "M2_2", "M2_3", "M2_4", "M2_5"};
+    static const char16_t *const favoriteCaptions[] = {u"お気に入りリスト１", u"お気に入りリスト２",
+                                                       u"お気に入りリスト３", u"お気に入りリスト４",
+                                                       u"お気に入りリスト５"};
+    for (int slot = 0; slot < 5; ++slot)
+        M2_[slot] = item(M2, favoriteNames[slot], QString::fromUtf16(favoriteCaptions[slot]));
+}
+
+void form1::createStatusBar()
+{
+    StatusBar1 = new QStatusBar(m_client);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+
+    // The first panel: a small icon left of the browser's status text.
+    auto *firstPanel = new QWidget(StatusBar1);
+    firstPanel->setObjectName(QStringLiteral("StatusBar1_panel1"));
+    auto *layout = new QHBoxLayout(firstPanel);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(4);
+    auto *icon = new QLabel(firstPanel);
+    icon->setObjectName(QStringLiteral("StatusBar1_icon"));
+    icon->setPixmap(QIcon(QStringLiteral(":/icons/status-icon.svg")).pixmap(16, 16));
+    statusPanelText = new QLabel(firstPanel);
+    statusPanelText->setObjectName(QStringLiteral("StatusBar1_text"));
+    statusPanelText->setMinimumWidth(0);
+    statusPanelText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(icon);
+    layout->addWidget(statusPanelText, 1);
+    firstPanel->setProperty("designWidth", StatusPanelWidth);
+    StatusBar1->addWidget(firstPanel, 1);
+
+    // The program's own messages and the save target: separate fields that the
+    // browser's status text cannot overwrite.
+    m_messageArea = new QLabel(StatusBar1);
+    m_messageArea->setObjectName(QStringLiteral("MessageArea"));
+    m_messageArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_messageArea->setStyleSheet(QStringLiteral("color: #a00000;"));
+    StatusBar1->addWidget(m_messageArea, 1);
+    m_saveTarget = new QLabel(StatusBar1);
+    m_saveTarget->setObjectName(QStringLiteral("SaveTarget"));
+    StatusBar1->addPermanentWidget(m_saveTarget);
+}
+
+void form1::createTimer()
+{
+    timTimer = new QTimer(this);
+    timTimer->setObjectName(QStringLiteral("timTimer"));
+    timTimer->setInterval(5);
+}
+
+void form1::bindEvents()
+{
+    // Which event runs which operation; every binding is made here, once. A user
+    // action starts with a clear message area.
+    auto user = [this](auto operation) {
+        return [this, operation] {
+            startUserAction();
+            if constexpr (std::is_same_v<decltype(operation()), Status>)
+                report(operation());
+            else
+                operation();
+        };
+    };
+
+    connect(tbToolBar, &QToolBar::actionTriggered, this, [this](QAction *button) {
+        startUserAction();
+        RunToolbarCommand(button);
+    });
+    connect(M1_5, &QAction::triggered, this, user([this] { TogglePanel(Frame1); }));
+    connect(M1_3, &QAction::triggered, this, user([this] { TogglePanel(Frame2); }));
+    connect(M1_11, &QAction::triggered, this, user([this] { TogglePanel(Frame3); }));
+    connect(M1_12, &QAction::triggered, this, user([this] { TogglePanel(Frame4); }));
+    connect(M1_1, &QAction::triggered, this, [this] { ExitProgram(); });
+    connect(M1_2, &QAction::triggered, this, user([this] { RefreshAll(); }));
+    connect(M1_6, &QAction::triggered, this, user([this] { ShowCodeOnly(); }));
+    connect(M1_7, &QAction::triggered, this, user([this] { ShowHtmlOnly(); }));
+    connect(M1_8, &QAction::triggered, this, user([this] { ShowSplit(); }));
+    for (int slot = 0; slot < 5; ++slot)
+        connect(M2_[slot], &QAction::triggered, this, user([this, slot] { RecallFavorite(slot); }));
+
+    connect(Drive1, &DriveList::DriveChanged, this, [this](const QString &folder) {
+        startUserAction();
+        report(Dir1->setPath(folder));
+    });
+    connect(Dir1, &FolderTree::Change, this, [this] {
+        Drive1->followFolder(Dir1->Path());
+        report(FollowFolder());
+    });
+    connect(File1, &FileList::Click, this, [this] { TakeFileSelection(); });
+    connect(Combo1, &FileChooser::Click, this, user([this] { SelectFileEntry(); }));
+    connect(Combo1, &FileChooser::DblClick, this, user([this] { return OpenSelectedFile(); }));
+    connect(Text1, &AddressBox::Click, this, [this] {
+        if (!SuppressNavigate)
+            startUserAction();
+        report(NavigateToAddress());
+    });
+    connect(Text1, &AddressBox::KeyPress, this, [this](int keyAscii) {
+        if (keyAscii != 13)
+            return;
+        startUserAction();
+        report(NavigateToAddress());
+    });
+    connect(Command1, &QPushButton::clicked, this, user([this] { SaveAndUpdate(); }));
+    connect(Command5, &QPushButton::clicked, this, user([this] { return ReplaceText(); }));
+    connect(Command6, &QPushButton::clicked, this, user([this] { CreateEntry(); }));
+    connect(Command3, &QPushButton::clicked, this, user([this] { return DeleteSelectedFile(); }));
+    connect(Command4, &QPushButton::clicked, this, user([this] { return RenameSelectedFile(); }));
+    connect(Command7, &QPushButton::clicked, this, user([this] { AddFavorite(); }));
+
+    connect(timTimer, &QTimer::timeout, this, [this] { PollBusy(); });
+    connect(WebBrowser1, &BrowserView::StatusTextChange, this,
+            [this](const QString &text) { ShowStatusText(text); });
+    connect(WebBrowser1, &BrowserView::DownloadComplete, this, [this] { FinishDownload(); });
+    connect(WebBrowser1, &BrowserView::NavigateComplete2, this, [this] { FinishNavigation(); });
+
+    connect(RichTextBox1, &QsciScintilla::modificationChanged, this, [this] { showSaveTarget(); });
+}
+
+void form1::placeWindow()
+{
+    // The normal state's client area is the design's, centred on the screen; the
+    // window starts maximized.
+    const QSize client(twips::toPixelsX(DesignClientWidth), twips::toPixelsY(DesignClientHeight));
+    resize(client.width(), client.height() + menuBar()->sizeHint().height());
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect place(QPoint(), size());
+        place.moveCenter(screen->availableGeometry().center());
+        move(place.topLeft());
+    }
+    setWindowState(Qt::WindowMaximized);
+    dockBars();
+}
+
+void form1::dockBars()
+{
+    const int width = m_client->width();
+    const int height = m_client->height();
+    tbToolBar->setGeometry(0, 0, width, twips::toPixelsY(ToolbarHeight));
+    const int barHeight = twips::toPixelsY(StatusBarHeight);
+    StatusBar1->setGeometry(0, height - barHeight, width, barHeight);
+}
+
+void form1::setVisible(bool visible)
+{
+    // The load event: once, before the window is first shown.
+    if (visible && !m_loaded) {
+        m_loaded = true;
+        RestoreState();
+    }
+    QMainWindow::setVisible(visible);
+}
+
+void form1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    dockBars();
+    LayoutPanes();
+}
+
+void form1::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // A change of state that keeps the size (minimizing) is laid out as well.
+    if (event->type() == QEvent::WindowStateChange && isVisible())
+        LayoutPanes();
+}
+
+bool form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_client && event->type() == QEvent::Resize)
+        dockBars();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void form1::startUserAction()
+{
+    m_messages.clear();
+    showMessage(QString());
+}
+
+void form1::report(const Status &status)
+{
+    if (status)
+        return;
+    m_messages.append(status.reason());
+    showMessage(m_messages.join(QStringLiteral("　／　")));
+}
+
+void form1::report(const QString &what, const Status &status)
+{
+    if (status)
+        return;
+    report(Status::failure(what + QStringLiteral(": ") + status.reason()));
+}
+
+void form1::showMessage(const QString &text)
+{
+    m_messageArea->setText(text);
+    m_messageArea->setToolTip(text);
+}
+
+void form1::showSaveTarget()
+{
+    const QString target = CurrentFile.isEmpty() ? QStringLiteral("（なし）") : CurrentFile;
+    const QString mark = RichTextBox1->isModified() ? QStringLiteral("　● 未保存の変更あり") : QString();
+    m_saveTarget->setText(QStringLiteral("保存先: ") + target + mark);
+    m_saveTarget->setToolTip(QStringLiteral("「保存・更新」で書き込むファイル"));
+}
