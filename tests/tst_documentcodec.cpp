@@ -1,10 +1,463 @@
+// The document codec and the atomic writer: documents on disk come back byte for
+// byte, a character the encoding cannot hold is refused by name, and a failed write
+// leaves the old file whole.
+#include "components/atomicwriter.h"
+#include "components/documentcodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(LineEnding)
+
+namespace {
+
+QString fixturePath(const QString &name)
+{
+    return QString::fromUtf8(TOLVANE_FIXTURES) + u"/codec/"_s + name;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<unreadable>");
+    return file.readAll();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+const char *lineEndingName(LineEnding ending)
+{
+    switch (ending) {
+    case LineEnding::CrLf:
+        return "CrLf";
+    case LineEnding::Lf:
+        return "Lf";
+    case LineEnding::Cr:
+        return "Cr";
+    }
+    return "?";
+}
+
+// Root writes into read-only folders and reads unreadable files: for the scope of a
+// permission test the process acts as the unprivileged user "nobody".
+class WithoutPrivileges {
+public:
+    WithoutPrivileges()
+    {
+#ifdef Q_OS_UNIX
+        if (geteuid() == 0)
+            m_dropped = seteuid(65534) == 0;
+        m_effective = m_dropped || geteuid() != 0;
+#endif
+    }
+    ~WithoutPrivileges()
+    {
+#ifdef Q_OS_UNIX
+        if (m_dropped && seteuid(0) != 0)
+            qFatal("cannot take the privileges back");
+#endif
+    }
+    bool effective() const
+    {
+        return m_effective;
+    }
+
+private:
+    bool m_dropped = false;
+    bool m_effective = true;
+};
+
+// The text written into the files that a refused write or read must not touch.
+const QByteArray OldContent = QByteArrayLiteral("old content\n");
+
+} // namespace
 
 class Test_documentcodec : public QObject {
     Q_OBJECT
 private slots:
-    void placeholder() {}
+    void roundTrip_data();
+    void roundTrip();
+    void repeatedCodesAreReadButNotExact();
+    void unencodableCharacterIsNamed_data();
+    void unencodableCharacterIsNamed();
+    void unencodableCharacterLeavesFileIntact();
+    void newDocumentIsUtf8();
+
+    void writeCreatesAndReplaces();
+    void writeRefused_data();
+    void writeRefused();
+    void writeKeepsPermissions();
+    void writeThroughSymbolicLink();
+    void readRefused_data();
+    void readRefused();
 };
 
-QTEST_MAIN(Test_documentcodec)
+// ---- Decoding and encoding ----
+
+void Test_documentcodec::roundTrip_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("encoding"); // empty: any encoding that keeps every byte
+    QTest::addColumn<bool>("byteOrderMark");
+    QTest::addColumn<LineEnding>("newLine");
+    QTest::addColumn<QString>("excerpt");
+    QTest::addColumn<bool>("whole"); // the excerpt is the whole text
+
+    const QString japanese =
+        u"日本語のページです。今日は良い天気ですね。ソースを編集して保存します。"_s;
+    const QString sjisExtras = u"①②⑳ ㈱ № Ⅲ ⅰⅱ 纊 髙 﨑 ｱｲｳ C:\\Users\\taro ~"_s;
+    const QByteArray utf8 = "UTF-8", sjis = "Shift_JIS", eucJp = "EUC-JP";
+    using enum LineEnding;
+
+    QTest::newRow("UTF-8") << u"utf8-lf.html"_s << utf8 << false << Lf << japanese + u"①😀"_s
+                           << false;
+    QTest::newRow("UTF-8 with mark, CR LF")
+        << u"utf8-bom-crlf.html"_s << utf8 << true << CrLf << u"<html>\r\n<body>\r\n<p>"_s << false;
+    QTest::newRow("UTF-8 mark alone")
+        << u"utf8-bom-only.txt"_s << utf8 << true << Lf << QString() << true;
+    QTest::newRow("UTF-8 second mark kept in the text")
+        << u"utf8-two-marks.txt"_s << utf8 << true << Lf << u"\uFEFFa\n"_s << true;
+    QTest::newRow("Shift_JIS declared: NEC, IBM, yen sign")
+        << u"shiftjis-declared.html"_s << sjis << false << CrLf << sjisExtras << false;
+    QTest::newRow("Shift_JIS control codes keep their meaning")
+        << u"shiftjis-declared.html"_s << sjis << false << CrLf << u"<!-- \x7f\x1a\x1c -->"_s
+        << false;
+    QTest::newRow("Shift_JIS by http-equiv and alias")
+        << u"shiftjis-http-equiv.html"_s << sjis << false << Lf << japanese + sjisExtras << false;
+    QTest::newRow("Shift_JIS detected") << u"shiftjis-plain.txt"_s << sjis << false << CrLf
+                                        << japanese + u"\r\n"_s + japanese << false;
+    QTest::newRow("Shift_JIS too short to detect")
+        << u"shiftjis-short.txt"_s << sjis << false << Lf << u"テスト"_s << true;
+    QTest::newRow("seven-bit page declaring Shift_JIS")
+        << u"shiftjis-ascii-declared.html"_s << sjis << false << Lf << u"<body>Hello</body>"_s
+        << false;
+    QTest::newRow("EUC-JP declared with NEC row 13")
+        << u"eucjp-declared.html"_s << eucJp << false << Lf << japanese + u"①"_s << false;
+    QTest::newRow("EUC-JP detected")
+        << u"eucjp-plain.txt"_s << eucJp << false << Lf << japanese << false;
+    QTest::newRow("ISO-2022-JP") << u"iso2022jp.txt"_s << QByteArray("ISO-2022-JP") << false << Lf
+                                 << japanese + u"\n"_s << true;
+    QTest::newRow("UTF-16LE with mark, CR LF")
+        << u"utf16le-bom-crlf.txt"_s << QByteArray("UTF-16LE") << true << CrLf
+        << japanese + u"😀\r\nsecond line\r\n"_s << true;
+    QTest::newRow("UTF-16BE with mark") << u"utf16be-bom.txt"_s << QByteArray("UTF-16BE") << true
+                                        << Lf << japanese + u"\n"_s << true;
+    QTest::newRow("UTF-32LE with mark") << u"utf32le-bom.txt"_s << QByteArray("UTF-32LE") << true
+                                        << Lf << japanese + u"😀\n"_s << true;
+    QTest::newRow("LF") << u"endings-lf.txt"_s << utf8 << false << Lf << u"one\ntwo\nthree\n"_s
+                        << true;
+    QTest::newRow("CR LF") << u"endings-crlf.txt"_s << utf8 << false << CrLf
+                           << u"one\r\ntwo\r\nthree\r\n"_s << true;
+    QTest::newRow("CR") << u"endings-cr.txt"_s << utf8 << false << Cr << u"one\rtwo\rthree\r"_s
+                        << true;
+    QTest::newRow("mixed endings, CR the most frequent")
+        << u"endings-mixed.txt"_s << utf8 << false << Cr << u"a\r\nb\rc\rd\ne\r"_s << true;
+    QTest::newRow("NUL bytes") << u"nul.txt"_s << utf8 << false << CrLf
+                               << QString(u"before\0after\r\n\0"_s) << true;
+    QTest::newRow("empty") << u"empty.txt"_s << utf8 << false << Lf << QString() << true;
+    QTest::newRow("UTF-8 cut short at the end")
+        << u"utf8-cut-short.txt"_s << QByteArray() << false << Lf << QString() << false;
+    QTest::newRow("UTF-16 mark on an odd length")
+        << u"utf16le-odd-length.txt"_s << QByteArray() << false << Lf << QString() << false;
+    QTest::newRow("every byte value")
+        << u"all-bytes.bin"_s << QByteArray() << false << Lf << QString() << false;
+}
+
+void Test_documentcodec::roundTrip()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, encoding);
+    QFETCH(bool, byteOrderMark);
+    QFETCH(LineEnding, newLine);
+    QFETCH(QString, excerpt);
+    QFETCH(bool, whole);
+
+    const QByteArray bytes = readBytes(fixturePath(file));
+    const DecodedDocument document = decodeDocument(bytes);
+    if (!encoding.isEmpty())
+        QCOMPARE(document.format.encoding, encoding);
+    QCOMPARE(document.format.byteOrderMark, byteOrderMark);
+    QCOMPARE(lineEndingName(document.format.newLine), lineEndingName(newLine));
+    QVERIFY(document.format.exact);
+    if (whole)
+        QCOMPARE(document.text, excerpt);
+    else
+        QVERIFY2(document.text.contains(excerpt), qPrintable(document.text));
+
+    QByteArray encoded;
+    const Status status = encodeDocument(document.text, document.format, &encoded);
+    QVERIFY2(status.ok(), qPrintable(status.reason()));
+    QCOMPARE(encoded.toHex(' '), bytes.toHex(' '));
+
+    // The same through files: loaded and saved unedited, the file is unchanged.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(file);
+    QVERIFY(writeBytes(path, bytes));
+    DecodedDocument loaded;
+    QVERIFY(loadDocument(path, &loaded).ok());
+    QCOMPARE(loaded.text, document.text);
+    QVERIFY(loaded.format == document.format);
+    const Status saved = saveDocument(path, loaded.text, loaded.format);
+    QVERIFY2(saved.ok(), qPrintable(saved.reason()));
+    QCOMPARE(readBytes(path).toHex(' '), bytes.toHex(' '));
+}
+
+// Rows 0xED and 0xEE of Shift_JIS repeat characters of the IBM extension rows. They
+// are read as those characters, but written under the IBM codes, so the document is
+// marked as not exact.
+void Test_documentcodec::repeatedCodesAreReadButNotExact()
+{
+    const QByteArray bytes = readBytes(fixturePath(u"shiftjis-nec-selected.html"_s));
+    const DecodedDocument document = decodeDocument(bytes);
+    QCOMPARE(document.format.encoding, QByteArray("Shift_JIS"));
+    QVERIFY(!document.format.exact);
+    QVERIFY2(document.text.contains(u"\n纊は\n"_s), qPrintable(document.text));
+
+    QByteArray encoded;
+    QVERIFY(encodeDocument(document.text, document.format, &encoded).ok());
+    QByteArray expected = bytes;
+    expected.replace("\xED\x40", "\xFA\x5C");
+    QCOMPARE(encoded.toHex(' '), expected.toHex(' '));
+}
+
+void Test_documentcodec::unencodableCharacterIsNamed_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown"); // empty: not printable, not shown
+
+    QTest::newRow("emoji in Shift_JIS")
+        << u"一行目\r\n二行目\r\nここに😀があります"_s << QByteArray("Shift_JIS") << u"U+1F600"_s
+        << u"3 行目"_s << u"「😀」"_s;
+    QTest::newRow("wave dash in Shift_JIS") << u"<p>\n9時〜5時</p>"_s << QByteArray("Shift_JIS")
+                                            << u"U+301C"_s << u"2 行目"_s << u"「〜」"_s;
+    QTest::newRow("Hangul in EUC-JP")
+        << u"日本語한국어"_s << QByteArray("EUC-JP") << u"U+D55C"_s << u"1 行目"_s << u"「한」"_s;
+    QTest::newRow("kana in Latin-1, CR endings") << u"a\rb\r\rcあ"_s << QByteArray("ISO-8859-1")
+                                                 << u"U+3042"_s << u"4 行目"_s << u"「あ」"_s;
+    QTest::newRow("lone surrogate in UTF-8")
+        << u"ok\n"_s + QChar(0xD800) + u"x"_s << QByteArray("UTF-8") << u"U+D800"_s << u"2 行目"_s
+        << QString();
+    QTest::newRow("lone surrogate in UTF-32")
+        << u"a😀\r\n"_s + QChar(0xDC00) << QByteArray("UTF-32LE") << u"U+DC00"_s << u"2 行目"_s
+        << QString();
+}
+
+void Test_documentcodec::unencodableCharacterIsNamed()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, encoding);
+    QFETCH(QString, code);
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+
+    DocumentFormat format;
+    format.encoding = encoding;
+    QByteArray bytes = QByteArrayLiteral("untouched");
+    const Status status = encodeDocument(text, format, &bytes);
+    QVERIFY(!status.ok());
+    QVERIFY2(status.reason().contains(code), qPrintable(status.reason()));
+    QVERIFY2(status.reason().contains(line), qPrintable(status.reason()));
+    if (!shown.isEmpty())
+        QVERIFY2(status.reason().contains(shown), qPrintable(status.reason()));
+    QCOMPARE(bytes, QByteArrayLiteral("untouched"));
+}
+
+void Test_documentcodec::unencodableCharacterLeavesFileIntact()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"page.html"_s);
+    QVERIFY(writeBytes(path, OldContent));
+    DocumentFormat format;
+    format.encoding = "Shift_JIS";
+
+    const Status status = saveDocument(path, u"顔文字😀です"_s, format);
+    QVERIFY(!status.ok());
+    QVERIFY2(status.reason().contains(QDir::toNativeSeparators(path)), qPrintable(status.reason()));
+    QVERIFY2(status.reason().contains(u"U+1F600"_s), qPrintable(status.reason()));
+    QCOMPARE(readBytes(path), OldContent);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"page.html"_s});
+}
+
+// Before any load a document is written as UTF-8 without a mark.
+void Test_documentcodec::newDocumentIsUtf8()
+{
+    QByteArray bytes;
+    QVERIFY(encodeDocument(u"<p>新規①😀</p>\r\n"_s, DocumentFormat(), &bytes).ok());
+    QCOMPARE(bytes, u"<p>新規①😀</p>\r\n"_s.toUtf8());
+}
+
+// ---- The atomic writer ----
+
+void Test_documentcodec::writeCreatesAndReplaces()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"page.html"_s);
+
+    QVERIFY(writeFileAtomically(path, QByteArrayLiteral("a longer first version\n")).ok());
+    QCOMPARE(readBytes(path), QByteArrayLiteral("a longer first version\n"));
+    QVERIFY(writeFileAtomically(path, QByteArrayLiteral("short\n")).ok());
+    QCOMPARE(readBytes(path), QByteArrayLiteral("short\n"));
+    QVERIFY(writeFileAtomically(path, QByteArray()).ok());
+    QCOMPARE(QFileInfo(path).size(), 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"page.html"_s});
+}
+
+void Test_documentcodec::writeRefused_data()
+{
+    QTest::addColumn<QString>("target"); // relative to the folder that holds old.html
+    QTest::addColumn<bool>("readOnlyFolder");
+
+    QTest::newRow("a folder as the path") << u"sub"_s << false;
+    QTest::newRow("missing folder") << u"missing/new.html"_s << false;
+    QTest::newRow("read-only folder") << u"old.html"_s << true;
+    // Qt would cut the path at the NUL and replace old.html.
+    QTest::newRow("NUL in the path") << u"old.html\0.bak"_s << false;
+}
+
+void Test_documentcodec::writeRefused()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, readOnlyFolder);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(u"folder"_s);
+    QVERIFY(QDir().mkpath(folder + u"/sub"_s));
+    const QString old = folder + u"/old.html"_s;
+    QVERIFY(writeBytes(old, OldContent));
+    const QStringList entriesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden);
+
+    QFile::Permissions folderPermissions = QFile::permissions(folder);
+    auto restore = qScopeGuard([&] { QFile::setPermissions(folder, folderPermissions); });
+    Status status = Status::success();
+    const QString path = folder + u"/"_s + target;
+    if (readOnlyFolder) {
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther |
+                                                      QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther));
+        WithoutPrivileges unprivileged;
+        if (!unprivileged.effective())
+            QSKIP("cannot act as an unprivileged user");
+        status = writeFileAtomically(path, QByteArrayLiteral("new content\n"));
+    } else {
+        status = writeFileAtomically(path, QByteArrayLiteral("new content\n"));
+    }
+
+    QVERIFY(!status.ok());
+    QVERIFY2(status.reason().contains(QDir::toNativeSeparators(folder)),
+             qPrintable(status.reason()));
+    QCOMPARE(readBytes(old), OldContent);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden), entriesBefore);
+    QVERIFY(QFileInfo(folder + u"/sub"_s).isDir());
+}
+
+void Test_documentcodec::writeKeepsPermissions()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"script.html"_s);
+    QVERIFY(writeBytes(path, OldContent));
+    const QFile::Permissions unusual =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(path, unusual));
+    const QFile::Permissions before = QFile::permissions(path);
+
+    QVERIFY(writeFileAtomically(path, QByteArrayLiteral("new content\n")).ok());
+    QCOMPARE(readBytes(path), QByteArrayLiteral("new content\n"));
+    QCOMPARE(QFile::permissions(path), before);
+}
+
+void Test_documentcodec::writeThroughSymbolicLink()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(u"real/page.html"_s);
+    QVERIFY(QDir().mkpath(dir.filePath(u"real"_s)));
+    QVERIFY(writeBytes(target, OldContent));
+    const QString link = dir.filePath(u"link.html"_s);
+    QVERIFY(QFile::link(target, link));
+
+    const Status status = saveDocument(link, u"新しい内容\n"_s, DocumentFormat());
+    QVERIFY2(status.ok(), qPrintable(status.reason()));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    QCOMPARE(readBytes(target), u"新しい内容\n"_s.toUtf8());
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+             (QStringList{u"link.html"_s, u"real"_s}));
+    QCOMPARE(QDir(dir.filePath(u"real"_s)).entryList(QDir::Files | QDir::Hidden),
+             QStringList{u"page.html"_s});
+}
+
+void Test_documentcodec::readRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("unreadable");
+
+    QTest::newRow("missing") << u"missing.html"_s << false;
+    QTest::newRow("a folder") << u"sub"_s << false;
+    QTest::newRow("unreadable") << u"secret.html"_s << true;
+    QTest::newRow("NUL in the path") << u"page.html\0.bak"_s << false;
+}
+
+void Test_documentcodec::readRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, unreadable);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(u"sub"_s));
+    QVERIFY(writeBytes(dir.filePath(u"page.html"_s), OldContent));
+    const QString path = dir.filePath(name);
+    DecodedDocument document{u"kept"_s, DocumentFormat()};
+    QByteArray bytes = QByteArrayLiteral("kept");
+    Status read = Status::success();
+    Status loaded = Status::success();
+    if (unreadable) {
+        QVERIFY(writeBytes(path, OldContent));
+        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther |
+                                                      QFile::ReadOther));
+        WithoutPrivileges unprivileged;
+        if (!unprivileged.effective())
+            QSKIP("cannot act as an unprivileged user");
+        read = readWholeFile(path, &bytes);
+        loaded = loadDocument(path, &document);
+    } else {
+        read = readWholeFile(path, &bytes);
+        loaded = loadDocument(path, &document);
+    }
+
+    QVERIFY(!read.ok());
+    QVERIFY(!loaded.ok());
+    QVERIFY2(read.reason().contains(QDir::toNativeSeparators(dir.path())),
+             qPrintable(read.reason()));
+    QCOMPARE(bytes, QByteArrayLiteral("kept"));
+    QCOMPARE(document.text, u"kept"_s);
+}
+
+QTEST_GUILESS_MAIN(Test_documentcodec)
 #include "tst_documentcodec.moc"

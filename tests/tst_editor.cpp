@@ -1,10 +1,456 @@
+// The plain-text contract of the source editor and of the shadow copy: what is set
+// reads back unchanged, documents load and save byte for byte, failures change
+// nothing, and the editor's selection, line endings, undo and modified state.
+#include "components/shadowtext.h"
+#include "components/sourceeditor.h"
+
+#include <Qsci/qscilexerhtml.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString fixturePath(const QString &name)
+{
+    return QString::fromUtf8(TOLVANE_FIXTURES) + u"/codec/"_s + name;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<unreadable>");
+    return file.readAll();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Both holders of the contract: "editor" is RichTextBox1, "shadow" RichTextBox2.
+const QList<QByteArray> Kinds{"editor", "shadow"};
+
+std::unique_ptr<PlainTextDocument> makeDocument(const QByteArray &kind)
+{
+    if (kind == "editor")
+        return std::make_unique<SourceEditor>();
+    return std::make_unique<ShadowText>();
+}
+
+// Texts that trip up a plain-text box: NULs, lone CRs, mixed endings, characters
+// outside the BMP, a leading byte order mark character.
+QList<std::pair<const char *, QString>> awkwardTexts()
+{
+    return {
+        {"NUL inside and at the end", u"a\0b\0"_s},
+        {"CR alone", u"one\rtwo\r"_s},
+        {"mixed endings", u"a\r\nb\nc\rd\r\n\r\r\n"_s},
+        {"Japanese", u"日本語のテキスト①㈱ⅰ纊 ｱｲｳ ¥\\ 😀"_s},
+        {"empty", QString()},
+        {"mark character first", u"\uFEFFhead"_s},
+        {"mark character after a NUL", u"\0\uFEFF"_s},
+        {"long line", QString(200000, u'x') + u"日本"_s},
+    };
+}
+
+DocumentFormat unusualFormat()
+{
+    DocumentFormat format;
+    format.encoding = "Shift_JIS";
+    format.byteOrderMark = false;
+    format.newLine = LineEnding::Cr;
+    return format;
+}
+
+// Byte offsets of the UTF-8 text Scintilla holds.
+long bytePosition(const QString &text, qsizetype index)
+{
+    return long(text.left(index).toUtf8().size());
+}
+
+void select(SourceEditor *editor, qsizetype from, qsizetype to)
+{
+    const QString text = editor->Text();
+    editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, bytePosition(text, from),
+                          bytePosition(text, to));
+}
+
+} // namespace
 
 class Test_editor : public QObject {
     Q_OBJECT
 private slots:
-    void placeholder() {}
+    // The contract, on both holders.
+    void textReadsBackUnchanged_data();
+    void textReadsBackUnchanged();
+    void textCopiedBetweenHoldersReadsBackEqual_data();
+    void textCopiedBetweenHoldersReadsBackEqual();
+    void loadThenSaveKeepsBytes_data();
+    void loadThenSaveKeepsBytes();
+    void failedLoadKeepsTextAndFormat_data();
+    void failedLoadKeepsTextAndFormat();
+    void failedSaveKeepsFileAndText_data();
+    void failedSaveKeepsFileAndText();
+    void emptyTextGivesEmptyFile_data();
+    void emptyTextGivesEmptyFile();
+    void shadowKeepsDesignText();
+
+    // The editor alone.
+    void selTextReplacesOnlySelection_data();
+    void selTextReplacesOnlySelection();
+    void selTextWithoutSelectionInsertsNothing();
+    void loadedDocumentSetsNewLinesAndStartsClean_data();
+    void loadedDocumentSetsNewLinesAndStartsClean();
+    void modifiedFollowsSavePoint();
+    void setTextStartsAfreshButReplaceAllIsAnEdit();
+    void replaceAllKeepsThePlace();
+    void editorShowsHtmlWithLineNumbersInJapaneseMonospace();
 };
+
+void Test_editor::textReadsBackUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QString>("text");
+    for (const QByteArray &kind : Kinds) {
+        for (const auto &[name, text] : awkwardTexts())
+            QTest::addRow("%s: %s", kind.constData(), name) << kind << text;
+    }
+}
+
+void Test_editor::textReadsBackUnchanged()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(QString, text);
+    const auto document = makeDocument(kind);
+
+    document->setText(u"earlier content\r\nthat is longer than some of the texts\0!"_s);
+    document->setText(text);
+    QCOMPARE(document->Text(), text);
+}
+
+void Test_editor::textCopiedBetweenHoldersReadsBackEqual_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const auto &[name, text] : awkwardTexts())
+        QTest::newRow(name) << text;
+}
+
+void Test_editor::textCopiedBetweenHoldersReadsBackEqual()
+{
+    QFETCH(QString, text);
+    SourceEditor editor;
+    ShadowText shadow;
+
+    editor.setText(text);
+    shadow.setText(editor.Text());
+    QCOMPARE(shadow.Text(), editor.Text());
+
+    editor.setText(u"something else"_s);
+    editor.setText(shadow.Text());
+    QCOMPARE(editor.Text(), shadow.Text());
+    QCOMPARE(editor.Text(), text);
+}
+
+void Test_editor::loadThenSaveKeepsBytes_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QString>("file");
+    const QStringList files{u"shiftjis-declared.html"_s,
+                            u"eucjp-declared.html"_s,
+                            u"utf8-bom-crlf.html"_s,
+                            u"utf16le-bom-crlf.txt"_s,
+                            u"endings-mixed.txt"_s,
+                            u"nul.txt"_s,
+                            u"empty.txt"_s};
+    for (const QByteArray &kind : Kinds) {
+        for (const QString &file : files)
+            QTest::addRow("%s: %s", kind.constData(), qPrintable(file)) << kind << file;
+    }
+}
+
+void Test_editor::loadThenSaveKeepsBytes()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(QString, file);
+    const QByteArray bytes = readBytes(fixturePath(file));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(file);
+    QVERIFY(writeBytes(path, bytes));
+    const auto document = makeDocument(kind);
+
+    const Status loaded = document->LoadFile(path);
+    QVERIFY2(loaded.ok(), qPrintable(loaded.reason()));
+    QCOMPARE(document->Text(), decodeDocument(bytes).text);
+    QVERIFY(document->Format() == decodeDocument(bytes).format);
+
+    const QString copy = dir.filePath(u"copy of "_s + file);
+    const Status savedCopy = document->SaveFile(copy, 1);
+    QVERIFY2(savedCopy.ok(), qPrintable(savedCopy.reason()));
+    QCOMPARE(readBytes(copy).toHex(' '), bytes.toHex(' '));
+    const Status savedOver = document->SaveFile(path, 1);
+    QVERIFY2(savedOver.ok(), qPrintable(savedOver.reason()));
+    QCOMPARE(readBytes(path).toHex(' '), bytes.toHex(' '));
+}
+
+void Test_editor::failedLoadKeepsTextAndFormat_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QString>("name");
+    for (const QByteArray &kind : Kinds) {
+        QTest::addRow("%s: missing file", kind.constData()) << kind << u"missing.html"_s;
+        QTest::addRow("%s: a folder", kind.constData()) << kind << u"folder"_s;
+    }
+}
+
+void Test_editor::failedLoadKeepsTextAndFormat()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
+    const auto document = makeDocument(kind);
+    const QString text = u"残す\0テキスト\r"_s;
+    document->setText(text);
+    document->setFormat(unusualFormat());
+
+    const Status status = document->LoadFile(dir.filePath(name));
+    QVERIFY(!status.ok());
+    QVERIFY2(status.reason().contains(QDir::toNativeSeparators(dir.filePath(name))),
+             qPrintable(status.reason()));
+    QCOMPARE(document->Text(), text);
+    QVERIFY(document->Format() == unusualFormat());
+}
+
+void Test_editor::failedSaveKeepsFileAndText_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    for (const QByteArray &kind : Kinds)
+        QTest::newRow(kind.constData()) << kind;
+}
+
+// A character the document's encoding cannot hold is refused, by name.
+void Test_editor::failedSaveKeepsFileAndText()
+{
+    QFETCH(QByteArray, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"page.html"_s);
+    const QByteArray old = QByteArrayLiteral("old page\n");
+    QVERIFY(writeBytes(path, old));
+    const auto document = makeDocument(kind);
+    document->setFormat(unusualFormat());
+    const QString text = u"絵文字😀\r"_s;
+    document->setText(text);
+
+    const Status status = document->SaveFile(path, 1);
+    QVERIFY(!status.ok());
+    QVERIFY2(status.reason().contains(u"U+1F600"_s), qPrintable(status.reason()));
+    QCOMPARE(readBytes(path), old);
+    QCOMPARE(document->Text(), text);
+}
+
+void Test_editor::emptyTextGivesEmptyFile_data()
+{
+    failedSaveKeepsFileAndText_data();
+}
+
+// A new file is made by setting "" and saving, also after a document with a byte
+// order mark was loaded.
+void Test_editor::emptyTextGivesEmptyFile()
+{
+    QFETCH(QByteArray, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto document = makeDocument(kind);
+    QVERIFY(document->LoadFile(fixturePath(u"utf8-bom-crlf.html"_s)).ok());
+    QVERIFY(document->Format().byteOrderMark);
+
+    document->setText(QString());
+    const QString path = dir.filePath(u"new.html"_s);
+    QVERIFY(document->SaveFile(path, 1).ok());
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(QFileInfo(path).size(), 0);
+}
+
+void Test_editor::shadowKeepsDesignText()
+{
+    const ShadowText shadow(u"RichTextBox2"_s);
+    QCOMPARE(shadow.Text(), u"RichTextBox2"_s);
+    QVERIFY(shadow.Format() == DocumentFormat());
+}
+
+// ---- The editor alone ----
+
+void Test_editor::selTextReplacesOnlySelection_data()
+{
+    QTest::addColumn<QString>("replacement");
+    QTest::newRow("Japanese") << u"置き換え①"_s;
+    QTest::newRow("empty: the selection is deleted") << QString();
+    QTest::newRow("NUL and line ends") << u"x\0y\r\nz\r"_s;
+}
+
+void Test_editor::selTextReplacesOnlySelection()
+{
+    QFETCH(QString, replacement);
+    SourceEditor editor;
+    const QString before = u"前置き😀\0"_s;
+    const QString selected = u"<b>選択\0部分</b>"_s;
+    const QString after = u"後ろ\r\n<b>選択\0部分</b>"_s; // the same text again, unselected
+    editor.setText(before + selected + after);
+    select(&editor, before.size(), before.size() + selected.size());
+    QCOMPARE(editor.SelText(), selected);
+
+    editor.setSelText(replacement);
+    QCOMPARE(editor.Text(), before + replacement + after);
+    QCOMPARE(editor.SelText(), QString());
+    QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS),
+             bytePosition(editor.Text(), before.size() + replacement.size()));
+}
+
+void Test_editor::selTextWithoutSelectionInsertsNothing()
+{
+    SourceEditor editor;
+    editor.setText(u"abc日本"_s);
+    select(&editor, 2, 2);
+    QCOMPARE(editor.SelText(), QString());
+
+    editor.setSelText(u"INSERTED"_s);
+    QCOMPARE(editor.Text(), u"abc日本"_s);
+}
+
+void Test_editor::loadedDocumentSetsNewLinesAndStartsClean_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("newLine");
+    QTest::newRow("CR LF") << u"endings-crlf.txt"_s << u"\r\n"_s;
+    QTest::newRow("LF") << u"endings-lf.txt"_s << u"\n"_s;
+    QTest::newRow("CR") << u"endings-cr.txt"_s << u"\r"_s;
+    QTest::newRow("mixed, mostly CR") << u"endings-mixed.txt"_s << u"\r"_s;
+}
+
+void Test_editor::loadedDocumentSetsNewLinesAndStartsClean()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, newLine);
+    SourceEditor editor;
+    editor.resize(400, 200);
+    QString earlier;
+    for (int i = 0; i < 500; ++i)
+        earlier += u"earlier line %1\n"_s.arg(i);
+    editor.replaceAll(earlier);
+    editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QVERIFY(editor.isUndoAvailable());
+
+    QVERIFY(editor.LoadFile(fixturePath(file)).ok());
+    const QString loaded = editor.Text();
+    QVERIFY(!editor.isModified());
+    QVERIFY(!editor.isUndoAvailable());
+    QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), 0);
+    QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 0);
+
+    // A line the user starts ends the way the document's lines mostly end.
+    editor.SendScintilla(QsciScintillaBase::SCI_NEWLINE);
+    QCOMPARE(editor.Text(), newLine + loaded);
+    QVERIFY(editor.isModified());
+}
+
+void Test_editor::modifiedFollowsSavePoint()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    SourceEditor editor;
+    QVERIFY(!editor.isModified());
+
+    editor.replaceAll(u"<p>text</p>"_s);
+    QVERIFY(editor.isModified());
+    editor.setUnmodified();
+    QVERIFY(!editor.isModified());
+
+    editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    editor.SendScintilla(QsciScintillaBase::SCI_NEWLINE);
+    QVERIFY(editor.isModified());
+    QVERIFY(editor.SaveFile(dir.filePath(u"page.html"_s), 1).ok());
+    QVERIFY(!editor.isModified());
+    editor.undo();
+    QVERIFY(editor.isModified());
+}
+
+// Setting Text puts in a new document (the design text, the empty text of a new
+// file); replacing every occurrence edits the one shown, and one undo takes it back.
+void Test_editor::setTextStartsAfreshButReplaceAllIsAnEdit()
+{
+    SourceEditor editor;
+    editor.setText(u"first\0text"_s);
+    QVERIFY(!editor.isModified());
+    QVERIFY(!editor.isUndoAvailable());
+
+    editor.replaceAll(u"second\0text, longer"_s);
+    QCOMPARE(editor.Text(), u"second\0text, longer"_s);
+    QVERIFY(editor.isModified());
+    editor.undo();
+    QCOMPARE(editor.Text(), u"first\0text"_s);
+    QVERIFY(!editor.isModified());
+
+    editor.setText(u"third"_s);
+    QVERIFY(!editor.isUndoAvailable());
+    QVERIFY(!editor.isModified());
+}
+
+void Test_editor::replaceAllKeepsThePlace()
+{
+    SourceEditor editor;
+    editor.resize(400, 200);
+    QString text;
+    for (int i = 0; i < 500; ++i)
+        text += u"行 %1 の内容\r\n"_s.arg(i);
+    editor.setText(text);
+    const long caret = editor.SendScintilla(QsciScintillaBase::SCI_FINDCOLUMN, 210, 4);
+    editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, caret);
+    editor.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 200);
+
+    editor.replaceAll(QString(text).replace(u"内容"_s, u"中身"_s));
+    QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 200);
+    QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), caret);
+}
+
+void Test_editor::editorShowsHtmlWithLineNumbersInJapaneseMonospace()
+{
+    SourceEditor editor;
+    QVERIFY(qobject_cast<QsciLexerHTML *>(editor.lexer()));
+    QVERIFY(editor.isUtf8());
+    QCOMPARE(editor.wrapMode(), QsciScintilla::WrapNone);
+    QVERIFY(editor.marginLineNumbers(0));
+
+    // Columns line up (fontconfig calls IPAGothic "dual width", not fixed pitch: its
+    // Japanese characters are two columns wide), and Japanese has glyphs.
+    const QFont font = editor.lexer()->font(QsciLexerHTML::Default);
+    const QFontMetrics metrics(font);
+    const QString family = QFontInfo(font).family();
+    QCOMPARE(metrics.horizontalAdvance(u'i'), metrics.horizontalAdvance(u'W'));
+    QCOMPARE(metrics.horizontalAdvance(u'.'), metrics.horizontalAdvance(u'm'));
+    QVERIFY2(metrics.inFontUcs4(U'日') && metrics.inFontUcs4(U'ア'), qPrintable(family));
+
+    // The number margin widens as the document grows.
+    editor.setText(u"one line"_s);
+    const int narrow = editor.marginWidth(0);
+    QVERIFY(narrow > 0);
+    editor.setText(QString(100000, u'\n'));
+    QVERIFY(editor.marginWidth(0) > narrow);
+}
 
 QTEST_MAIN(Test_editor)
 #include "tst_editor.moc"

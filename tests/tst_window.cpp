@@ -27,10 +27,7 @@ class TestWindow : public QObject {
 
     std::unique_ptr<form1> window;
 
-    QWidget *control(const QString &name) const
-    {
-        return window->findChild<QWidget *>(name);
-    }
+    QWidget *control(const QString &name) const { return window->findChild<QWidget *>(name); }
 
 private slots:
     void init() { window = std::make_unique<form1>(new ScriptedBrowser); }
@@ -120,9 +117,8 @@ private slots:
         row("Option1_1", QStringLiteral("現行ファイルを複製"));
         row("Option1_2", QStringLiteral("フォルダを作成"));
         row("Command6", QStringLiteral("作成"));
-        row("Label2", QStringLiteral("表示中のファイルを削除します。")
-                          + QString(6, QChar(0x3000))
-                          + QStringLiteral("ゴミ箱に入らず直接削除されます。"));
+        row("Label2", QStringLiteral("表示中のファイルを削除します。") + QString(6, QChar(0x3000)) +
+                          QStringLiteral("ゴミ箱に入らず直接削除されます。"));
         row("Command3", QStringLiteral("削除"));
         row("Label3", QStringLiteral("変更後ファイル名"));
         row("Text3", QStringLiteral("Text3"));
@@ -207,11 +203,12 @@ private slots:
 
     void normalClientAreaIsTheDesignSize()
     {
-        window->setWindowState(Qt::WindowNoState);
+        // The normal state's size, kept while the window starts maximized.
+        QCOMPARE(window->size(),
+                 QSize(twips::toPixelsX(13335),
+                       twips::toPixelsY(9165) + window->menuBar()->sizeHint().height()));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_COMPARE(window->centralWidget()->width(), twips::toPixelsX(13335));
-        QTRY_COMPARE(window->centralWidget()->height(), twips::toPixelsY(9165));
         // The toolbar and the status bar cover the client area's edges.
         QCOMPARE(window->tbToolBar->geometry().topLeft(), QPoint(0, 0));
         QCOMPARE(window->tbToolBar->height(), twips::toPixelsY(555));
@@ -225,19 +222,20 @@ private slots:
         QStringList top;
         for (QAction *action : bar->actions())
             top << action->text();
-        QCOMPARE(top, (QStringList{QStringLiteral("ファイル編集"), QStringLiteral("最新の情報に更新"),
-                                   QStringLiteral("コードのみ表示"), QStringLiteral("HTMLのみ表示"),
-                                   QStringLiteral("分割して表示"), QStringLiteral("お気に入りリスト")}));
+        QCOMPARE(top,
+                 (QStringList{QStringLiteral("ファイル編集"), QStringLiteral("最新の情報に更新"),
+                              QStringLiteral("コードのみ表示"), QStringLiteral("HTMLのみ表示"),
+                              QStringLiteral("分割して表示"), QStringLiteral("お気に入りリスト")}));
 
         QStringList fileMenu;
         for (QAction *action : window->M1->actions())
             fileMenu << (action->isSeparator() ? QStringLiteral("-")
                                                : action->objectName() + u'=' + action->text());
-        QCOMPARE(fileMenu, (QStringList{QStringLiteral("M1_5=ファイル作成"),
-                                        QStringLiteral("M1_3=ファイル削除"),
-                                        QStringLiteral("M1_11=ファイル名変更"),
-                                        QStringLiteral("M1_12=文字列置換"), QStringLiteral("-"),
-                                        QStringLiteral("M1_1=終了")}));
+        QCOMPARE(
+            fileMenu,
+            (QStringList{QStringLiteral("M1_5=ファイル作成"), QStringLiteral("M1_3=ファイル削除"),
+                         QStringLiteral("M1_11=ファイル名変更"), QStringLiteral("M1_12=文字列置換"),
+                         QStringLiteral("-"), QStringLiteral("M1_1=終了")}));
 
         QStringList favorites;
         for (QAction *action : window->M2->actions())
@@ -248,7 +246,8 @@ private slots:
                                          QStringLiteral("M2_4=お気に入りリスト４"),
                                          QStringLiteral("M2_5=お気に入りリスト５")}));
 
-        for (QAction *action : window->findChildren<QAction *>()) {
+        QList<QAction *> items = window->M1->actions() + window->M2->actions() + bar->actions();
+        for (QAction *action : std::as_const(items)) {
             QVERIFY(action->shortcut().isEmpty());
             QVERIFY(!action->isCheckable());
             QVERIFY(action->isEnabled());

@@ -39,7 +39,8 @@ bool isAbsoluteLocalPath(const QString &text)
 QUrl fileAddressUrl(const QString &address, const QString &path)
 {
     // "file:///C:/site/a.html" as an address: the drive comes after the slash.
-    const QString drivePath = path.startsWith(u'/') && isDrivePath(path.mid(1)) ? path.mid(1) : path;
+    const QString drivePath =
+        path.startsWith(u'/') && isDrivePath(path.mid(1)) ? path.mid(1) : path;
     const QUrl raw = localFileUrl(drivePath);
     if (QFileInfo::exists(raw.toLocalFile()))
         return raw;
@@ -131,10 +132,9 @@ QString locationName(const QString &engineTitle, const QUrl &url)
     QString withoutScheme = whole.mid(url.scheme().size() + 1);
     if (withoutScheme.startsWith(u"//"_s))
         withoutScheme.remove(0, 2);
-    const bool standIn =
-        title == whole || title == withoutScheme ||
-        (withoutScheme.endsWith(u'/') && title == withoutScheme.chopped(1)) ||
-        (!url.host().isEmpty() && title == url.host()) ||
-        (url.isLocalFile() && title == url.fileName(QUrl::FullyDecoded));
+    const bool standIn = title == whole || title == withoutScheme ||
+                         (withoutScheme.endsWith(u'/') && title == withoutScheme.chopped(1)) ||
+                         (!url.host().isEmpty() && title == url.host()) ||
+                         (url.isLocalFile() && title == url.fileName(QUrl::FullyDecoded));
     return standIn ? fallbackLocationName(url) : engineTitle;
 }

@@ -7,7 +7,9 @@
 // "file://" followed by an absolute path (POSIX or a Windows drive path with
 // backslashes), or a bare absolute path, gives that local file; anything else is
 // read as a browser's address bar reads it. An empty or unusable string gives an
-// invalid QUrl; nothing is trimmed.
+// invalid QUrl; nothing is trimmed. "file://" alone gives an empty page. When the
+// path after "file://" names no file but the whole string read as an address does
+// (the engine's own form, "file:///a/100%25.html"), that file is meant.
 QUrl addressToUrl(const QString &address);
 
 // The name of a location when its page has no title: the file name of a local

@@ -83,8 +83,8 @@ Status readWholeFile(const QString &path, QByteArray *bytes)
     QFile file(path);
     errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        return Status::failure(u"ファイルを開けません: %1 (%2)"_s.arg(
-            shown, describeFailure(errno, file)));
+        return Status::failure(
+            u"ファイルを開けません: %1 (%2)"_s.arg(shown, describeFailure(errno, file)));
     }
 
     // One buffer of the file's size, read into directly: large documents are read
@@ -110,8 +110,8 @@ Status readWholeFile(const QString &path, QByteArray *bytes)
     errno = 0;
     const QByteArray rest = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        return Status::failure(u"ファイルを読み込めません: %1 (%2)"_s.arg(
-            shown, describeFailure(errno, file)));
+        return Status::failure(
+            u"ファイルを読み込めません: %1 (%2)"_s.arg(shown, describeFailure(errno, file)));
     }
     if (!rest.isEmpty())
         data.append(rest);
@@ -136,8 +136,8 @@ Status writeFileAtomically(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        return Status::failure(u"ファイルに書き込めません: %1 (%2)"_s.arg(
-            shown, describeFailure(errno, file)));
+        return Status::failure(
+            u"ファイルに書き込めません: %1 (%2)"_s.arg(shown, describeFailure(errno, file)));
     }
     // A full disk cuts a write short without reporting an error, and commit() would
     // then put the truncated file in place: any shortfall abandons the new file.
@@ -145,7 +145,7 @@ Status writeFileAtomically(const QString &path, const QByteArray &bytes)
     const qint64 written = file.write(bytes);
     if (written != bytes.size()) {
         const int error = errno;
-        const QString why = written < 0 ? describeFailure(error, file)
+        const QString why = written < 0  ? describeFailure(error, file)
                             : error != 0 ? describeFailure(error, file)
                                          : u"途中までしか書き込めませんでした"_s;
         file.cancelWriting();
@@ -154,8 +154,8 @@ Status writeFileAtomically(const QString &path, const QByteArray &bytes)
     }
     errno = 0;
     if (!file.commit()) {
-        return Status::failure(u"ファイルを保存できません: %1 (%2)"_s.arg(
-            shown, describeFailure(errno, file)));
+        return Status::failure(
+            u"ファイルを保存できません: %1 (%2)"_s.arg(shown, describeFailure(errno, file)));
     }
     return Status::success();
 }

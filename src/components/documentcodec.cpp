@@ -18,7 +18,6 @@ namespace {
 
 constexpr QStringConverter::Flags DecodeFlags =
     QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
-constexpr QStringConverter::Flags EncodeFlags = QStringConverter::Flag::Stateless;
 
 const QByteArray Utf8Name = QByteArrayLiteral("UTF-8");
 const QByteArray ShiftJisName = QByteArrayLiteral("Shift_JIS");
@@ -29,7 +28,7 @@ const QByteArray Latin1Name = QByteArrayLiteral("ISO-8859-1");
 // How much of the start of a page is searched for its declared charset, and how much
 // of a document the statistical detector is shown.
 constexpr qsizetype DeclarationWindow = 4096;
-constexpr qsizetype DetectionWindow = 16 * 1024 * 1024;
+constexpr qsizetype DetectionWindow = 1024 * 1024;
 
 // ---- Unicode forms and their byte order marks ----
 
@@ -42,8 +41,8 @@ struct UnicodeForm {
 
 // UTF-32LE comes before UTF-16LE: its mark begins with the UTF-16LE mark.
 const UnicodeForm UnicodeForms[] = {
-    {"UTF-8", "\xEF\xBB\xBF", 3, 1},        {"UTF-32LE", "\xFF\xFE\0\0", 4, 4},
-    {"UTF-32BE", "\0\0\xFE\xFF", 4, 4},     {"UTF-16LE", "\xFF\xFE", 2, 2},
+    {"UTF-8", "\xEF\xBB\xBF", 3, 1},    {"UTF-32LE", "\xFF\xFE\0\0", 4, 4},
+    {"UTF-32BE", "\0\0\xFE\xFF", 4, 4}, {"UTF-16LE", "\xFF\xFE", 2, 2},
     {"UTF-16BE", "\xFE\xFF", 2, 2},
 };
 
@@ -59,6 +58,36 @@ const UnicodeForm *unicodeForm(const QByteArray &encoding)
 bool isUtf8(const QByteArray &encoding)
 {
     return encoding == Utf8Name;
+}
+
+// The flags of an encoder that reports every character it cannot hold. Stateless
+// makes Qt's UTF-8 and ICU's encoders report a surrogate left open at the end instead
+// of holding it back, but switches off the error count of Qt's Latin-1 encoder.
+// (An encoder is built where it is used: a moved ICU encoder no longer counts its
+// errors, since ICU keeps the address of the original's state.)
+QStringConverter::Flags encoderFlags(const QByteArray &encoding)
+{
+    return QStringConverter::encodingForName(encoding.constData()) == QStringConverter::Latin1
+               ? QStringConverter::Flags(QStringConverter::Flag::Default)
+               : QStringConverter::Flags(QStringConverter::Flag::Stateless);
+}
+
+// Qt writes U+FFFD for a lone surrogate in UTF-32 without reporting it.
+bool isUtf32(const QByteArray &encoding)
+{
+    return encoding.startsWith("UTF-32");
+}
+
+qsizetype firstLoneSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return i;
+    }
+    return -1;
 }
 
 // ---- Shift_JIS control codes ----
@@ -133,11 +162,10 @@ QByteArray canonicalName(const QByteArray &name)
 // Decodes the whole of bytes; true only when every byte was understood.
 bool decodeCleanly(const QByteArray &encoding, QByteArrayView bytes, QString *text)
 {
-    if (const UnicodeForm *form = unicodeForm(encoding)) {
-        // Qt drops an odd trailing byte of UTF-16 without reporting it.
-        if (bytes.size() % form->unitSize != 0)
-            return false;
-    }
+    // Qt drops a trailing part of a UTF-16 or UTF-32 unit without reporting it.
+    const qsizetype unitSize = encoding.startsWith("UTF-16") ? 2 : isUtf32(encoding) ? 4 : 1;
+    if (bytes.size() % unitSize != 0)
+        return false;
     QStringDecoder decoder(encoding.constData(), DecodeFlags);
     if (!decoder.isValid())
         return false;
@@ -151,9 +179,8 @@ bool decodeCleanly(const QByteArray &encoding, QByteArrayView bytes, QString *te
 
 bool encodesBackTo(const QString &text, const QByteArray &encoding, QByteArrayView bytes)
 {
-    QStringEncoder encoder(encoding.constData(), EncodeFlags);
-    const QByteArray back =
-        encoder.encode(rotatesControls(encoding) ? controlsForIcu(text) : text);
+    QStringEncoder encoder(encoding.constData(), encoderFlags(encoding));
+    const QByteArray back = encoder.encode(rotatesControls(encoding) ? controlsForIcu(text) : text);
     return !encoder.hasError() && back == bytes;
 }
 
@@ -192,7 +219,8 @@ QByteArray valueAfter(const QByteArray &tag, qsizetype from)
 // mean windows-1252.
 QByteArray declaredCharset(QByteArrayView bytes)
 {
-    const QByteArray head = bytes.first(std::min(bytes.size(), DeclarationWindow)).toByteArray().toLower();
+    const QByteArray head =
+        bytes.first(std::min(bytes.size(), DeclarationWindow)).toByteArray().toLower();
     QByteArray declared;
     if (head.startsWith("<?xml")) {
         const qsizetype end = head.indexOf("?>");
@@ -326,8 +354,8 @@ DecodedDocument finish(QString text, const QByteArray &encoding, bool byteOrderM
 
 bool encodesCleanly(QStringView text, const QByteArray &encoding)
 {
-    QStringEncoder encoder(encoding.constData(), EncodeFlags);
-    (void)encoder.encode(text);
+    QStringEncoder encoder(encoding.constData(), encoderFlags(encoding));
+    const QByteArray bytes = encoder.encode(text);
     return !encoder.hasError();
 }
 
@@ -423,10 +451,12 @@ DecodedDocument decodeDocument(const QByteArray &bytes)
         return finish(std::move(text), Utf8Name, false, true, bytes);
     }
 
-    // The legacy encodings, in order of trust. The first that decodes every byte and
-    // encodes back to the same bytes wins; one that decodes cleanly but writes some
-    // characters differently (Shift_JIS's duplicate codes, for one) is kept in
-    // reserve, marked inexact.
+    // The legacy encodings, in order of trust. A charset the page declares is taken
+    // when it decodes every byte, as the browser takes it, even when some characters
+    // would be written back under other codes (Shift_JIS's duplicate codes): the
+    // document is then marked inexact. Of the guesses that follow, the first that
+    // decodes every byte and encodes back to the same bytes wins; one that only
+    // decodes cleanly is kept in reserve, marked inexact.
     QList<QByteArray> tried;
     QString inexactText;
     QByteArray inexactEncoding;
@@ -441,8 +471,9 @@ DecodedDocument decodeDocument(const QByteArray &bytes)
         tried.append(encoding);
         if (!decodeCleanly(encoding, bytes, &text))
             continue;
-        if (encodesBackTo(text, encoding, bytes))
-            return finish(std::move(text), encoding, false, true, bytes);
+        const bool exact = encodesBackTo(text, encoding, bytes);
+        if (exact || stage == 0)
+            return finish(std::move(text), encoding, false, exact, bytes);
         if (inexactEncoding.isEmpty()) {
             inexactText = std::move(text);
             inexactEncoding = encoding;
@@ -458,13 +489,17 @@ DecodedDocument decodeDocument(const QByteArray &bytes)
 Status encodeDocument(const QString &text, const DocumentFormat &format, QByteArray *bytes)
 {
     const QByteArray &encoding = format.encoding;
-    QStringEncoder encoder(encoding.constData(), EncodeFlags);
+    QStringEncoder encoder(encoding.constData(), encoderFlags(encoding));
     if (!encoder.isValid()) {
         return Status::failure(
             u"文字コード %1 では保存できません"_s.arg(QString::fromLatin1(encoding)));
     }
-    QByteArray body =
-        encoder.encode(rotatesControls(encoding) ? controlsForIcu(text) : text);
+    if (isUtf32(encoding)) {
+        const qsizetype lone = firstLoneSurrogate(text);
+        if (lone >= 0)
+            return Status::failure(describeUnencodable(text, lone, encoding));
+    }
+    QByteArray body = encoder.encode(rotatesControls(encoding) ? controlsForIcu(text) : text);
     if (encoder.hasError()) {
         // The encoder put a replacement in the character's place; find and name it.
         return Status::failure(

@@ -36,9 +36,13 @@ Status ShadowText::LoadFile(const QString &path)
 }
 
 // Only plain text is ever written: the text holds no formatting to save, whatever
-// file type the caller names.
+// file type the caller names. An empty text gives an empty file, without a byte
+// order mark.
 Status ShadowText::SaveFile(const QString &path, int fileType)
 {
     Q_UNUSED(fileType);
-    return saveDocument(path, m_text, m_format);
+    DocumentFormat format = m_format;
+    if (m_text.isEmpty())
+        format.byteOrderMark = false;
+    return saveDocument(path, m_text, format);
 }

@@ -1,1 +1,213 @@
 #include "components/sourceeditor.h"
+
+#include <Qsci/qscilexerhtml.h>
+
+#include <QFont>
+#include <QStringDecoder>
+
+#include <cstdint>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A monospace face that holds Japanese: IPAGothic where it is installed, the
+// platform's Japanese monospace faces elsewhere, then any fixed-pitch face.
+QFont editorFont()
+{
+    QFont font;
+    font.setFamilies({u"IPAGothic"_s, u"MS Gothic"_s, u"Osaka-Mono"_s, u"Noto Sans Mono CJK JP"_s,
+                      u"monospace"_s});
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setPointSize(10);
+    return font;
+}
+
+// Scintilla's UTF-8 as text. QString::fromUtf8 drops a leading U+FEFF; the decoder
+// keeps it, as every other character.
+QString fromScintilla(const char *bytes, qsizetype length)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(bytes, length));
+}
+
+QsciScintilla::EolMode eolModeFor(LineEnding ending)
+{
+    switch (ending) {
+    case LineEnding::CrLf:
+        return QsciScintilla::EolWindows;
+    case LineEnding::Cr:
+        return QsciScintilla::EolMac;
+    case LineEnding::Lf:
+        break;
+    }
+    return QsciScintilla::EolUnix;
+}
+
+} // namespace
+
+SourceEditor::SourceEditor(QWidget *parent) : QsciScintilla(parent)
+{
+    setUtf8(true);
+
+    const QFont font = editorFont();
+    auto *lexer = new QsciLexerHTML(this);
+    lexer->setDefaultFont(font);
+    lexer->setFont(font); // every style of the lexer
+    setLexer(lexer);
+
+    // Line numbers in the first margin, wide enough for the last line's number; no
+    // symbol margin.
+    setMarginsFont(font);
+    setMarginType(0, NumberMargin);
+    setMarginLineNumbers(0, true);
+    setMarginWidth(1, 0);
+    updateLineNumberWidth();
+    connect(this, &QsciScintilla::linesChanged, this, &SourceEditor::updateLineNumberWidth);
+
+    // Long lines are Scintilla's weak spot: they are never wrapped, the lexer styles
+    // only what is shown (its default), and the layout of every line on the screen is
+    // kept between paints.
+    setWrapMode(WrapNone);
+    SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+
+    setFormat(m_format);
+}
+
+// Scintilla holds the text as UTF-8 in one buffer: the text is read whole with its
+// length, so a NUL inside it is kept (QsciScintilla::text() stops at the first one).
+QString SourceEditor::Text() const
+{
+    const long length = SendScintilla(SCI_GETLENGTH);
+    if (length <= 0)
+        return QString();
+    const auto *bytes = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return fromScintilla(bytes, length);
+}
+
+// New content, as a load puts it in: the old content is not kept for undo and the
+// new one is not recorded as an insertion, so it cannot be undone into the one before
+// it; it counts as unmodified and is shown from the top.
+void SourceEditor::putContent(const QByteArray &utf8)
+{
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_ALLOCATE, long(utf8.size()) + 1);
+    if (!utf8.isEmpty())
+        SendScintilla(SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    setUnmodified();
+    // Caret and view to the top. Not SCI_DOCUMENTSTART: making the caret visible
+    // lays out its whole line, seconds for the one line of a large minified page.
+    SendScintilla(SCI_SETEMPTYSELECTION, 0);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, 0);
+    SendScintilla(SCI_SETXOFFSET, 0);
+}
+
+void SourceEditor::setText(const QString &text)
+{
+    putContent(text.toUtf8());
+}
+
+void SourceEditor::replaceAll(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const long firstLine = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, caret);
+    const long caretColumn = SendScintilla(SCI_GETCOLUMN, caret);
+    beginUndoAction();
+    SendScintilla(SCI_CLEARALL);
+    if (!utf8.isEmpty())
+        SendScintilla(SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
+    endUndoAction();
+    // The same line and column, or the nearest that the new text has; never inside
+    // a character.
+    const long line = std::min(caretLine, SendScintilla(SCI_GETLINECOUNT) - 1);
+    SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_FINDCOLUMN, line, caretColumn));
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, firstLine);
+}
+
+DocumentFormat SourceEditor::Format() const
+{
+    return m_format;
+}
+
+// Lines the user starts end the way most lines of the document end.
+void SourceEditor::setFormat(const DocumentFormat &format)
+{
+    m_format = format;
+    setEolMode(eolModeFor(format.newLine));
+}
+
+Status SourceEditor::LoadFile(const QString &path)
+{
+    DecodedDocument document;
+    const Status loaded = loadDocument(path, &document);
+    if (!loaded)
+        return loaded;
+    setFormat(document.format);
+    const QByteArray utf8 = document.text.toUtf8();
+    document.text = QString();
+    putContent(utf8);
+    return Status::success();
+}
+
+// Only plain text is ever written: the editor holds no formatting to save, whatever
+// file type the caller names. An empty text gives an empty file, without a byte
+// order mark.
+Status SourceEditor::SaveFile(const QString &path, int fileType)
+{
+    Q_UNUSED(fileType);
+    const QString text = Text();
+    DocumentFormat format = m_format;
+    if (text.isEmpty())
+        format.byteOrderMark = false;
+    const Status saved = saveDocument(path, text, format);
+    if (saved)
+        setUnmodified();
+    return saved;
+}
+
+QString SourceEditor::SelText() const
+{
+    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const long end = SendScintilla(SCI_GETSELECTIONEND);
+    if (end <= start)
+        return QString();
+    QByteArray bytes(end - start + 1, Qt::Uninitialized);
+    SendScintilla(SCI_GETTEXTRANGE, start, end, bytes.data());
+    return fromScintilla(bytes.constData(), end - start);
+}
+
+// The selection alone is replaced, the caret then stands after the new text.
+// Without a selection nothing happens.
+void SourceEditor::setSelText(const QString &text)
+{
+    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const long end = SendScintilla(SCI_GETSELECTIONEND);
+    if (end <= start)
+        return;
+    const QByteArray utf8 = text.toUtf8();
+    SendScintilla(SCI_SETTARGETRANGE, start, end);
+    SendScintilla(SCI_REPLACETARGET, uintptr_t(utf8.size()), utf8.constData());
+    SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_GETTARGETEND));
+}
+
+bool SourceEditor::isModified() const
+{
+    return SendScintilla(SCI_GETMODIFY) != 0;
+}
+
+void SourceEditor::setUnmodified()
+{
+    SendScintilla(SCI_SETSAVEPOINT);
+}
+
+void SourceEditor::updateLineNumberWidth()
+{
+    const int digits = int(QString::number(std::max(lines(), 1)).size());
+    setMarginWidth(0, QString(digits + 1, u'9'));
+}

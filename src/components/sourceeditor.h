@@ -18,6 +18,12 @@ public:
     Status LoadFile(const QString &path) override;
     Status SaveFile(const QString &path, int fileType = 1) override;
 
+    // Replaces the whole content as an edit of the document (a replacement of every
+    // occurrence): one step that undo takes back, marked as modified, the view kept
+    // where it was as far as the new text allows. setText, by contrast, puts in a new
+    // content: no undo back into the old one, unmodified, shown from the top.
+    void replaceAll(const QString &text);
+
     // The text of the selection; setting it replaces the selection alone (an empty
     // selection stays empty and nothing is inserted when nothing is selected).
     QString SelText() const;
@@ -28,5 +34,8 @@ public:
     void setUnmodified();
 
 private:
+    void putContent(const QByteArray &utf8);
+    void updateLineNumberWidth();
+
     DocumentFormat m_format;
 };

@@ -28,11 +28,14 @@ using namespace Qt::StringLiterals;
 //   3. DownloadComplete.
 // A move within the page shown (to another #fragment, by a link or by
 // Navigate) starts no load: the engine only reports urlChanged, and the preview
-// reports NavigateComplete2 alone. Stop reports DownloadComplete once when it
-// ended a load; when the engine itself reported the end, that report (both
-// events) stands instead. The engine says nothing at all when a load is stopped
-// before it has started, which is why Busy() is kept here and not asked of the
-// engine.
+// reports NavigateComplete2 alone.
+// Stop makes Busy() false at once. A load the engine had started then ends with
+// the engine's own report a moment later: NavigateComplete2 (for the page that
+// stays shown) and DownloadComplete; that report is dropped when a new request
+// was made in the meantime. A request the engine had not started yet (it says
+// nothing at all when load() is followed at once by stop()) ends with
+// DownloadComplete from Stop itself. This is why Busy() is kept here and not
+// asked of the engine.
 
 namespace {
 
@@ -103,7 +106,8 @@ Status WebEngineBrowser::Navigate(const QString &address)
         return Status::failure(u"アドレスが空です"_s);
     const QUrl url = addressToUrl(address);
     if (!url.isValid())
-        return Status::failure(u"アドレスを開けません: %1 (アドレスとして読めません)"_s.arg(address));
+        return Status::failure(
+            u"アドレスを開けません: %1 (アドレスとして読めません)"_s.arg(address));
     // Loading the page shown again (a save and update) keeps its place.
     if (url == m_view->url())
         reloadKeepingScroll(url, Reload::ByLoad);
@@ -116,10 +120,8 @@ void WebEngineBrowser::GoBack()
 {
     if (!m_view->history()->canGoBack())
         return;
-    ++m_generation;
-    m_capturePending = false;
-    m_awaitingStart = true;
-    m_startWatch.start();
+    beginRequest();
+    awaitStart();
     m_view->back();
 }
 
@@ -127,10 +129,8 @@ void WebEngineBrowser::GoForward()
 {
     if (!m_view->history()->canGoForward())
         return;
-    ++m_generation;
-    m_capturePending = false;
-    m_awaitingStart = true;
-    m_startWatch.start();
+    beginRequest();
+    awaitStart();
     m_view->forward();
 }
 
@@ -167,15 +167,15 @@ void WebEngineBrowser::Refresh()
 void WebEngineBrowser::Stop()
 {
     const bool wasBusy = Busy();
-    const int finishedBefore = m_finishedLoads;
-    ++m_generation;
-    m_capturePending = false;
+    // A load the engine has started ends with its own report, a moment later.
+    const bool engineReports = m_engineLoading;
+    beginRequest();
     m_awaitingStart = false;
     m_startWatch.stop();
-    m_restoreUrl.clear();
+    m_stoppedLoadPending = engineReports;
     m_view->stop();
     m_engineLoading = false;
-    if (wasBusy && m_finishedLoads == finishedBefore)
+    if (wasBusy && !engineReports)
         emit DownloadComplete();
 }
 
@@ -199,22 +199,25 @@ bool WebEngineBrowser::StatusBar() const
     return true;
 }
 
-void WebEngineBrowser::startLoad(const QUrl &url)
+// A new request replaces whatever the previous one still waited for.
+void WebEngineBrowser::beginRequest()
 {
     ++m_generation;
     m_capturePending = false;
     m_restoreUrl.clear();
-    m_awaitingStart = true;
-    m_startWatch.start();
-    m_view->load(url);
 }
 
-void WebEngineBrowser::startReload()
+void WebEngineBrowser::awaitStart()
 {
-    ++m_generation;
     m_awaitingStart = true;
     m_startWatch.start();
-    m_view->reload();
+}
+
+void WebEngineBrowser::startLoad(const QUrl &url)
+{
+    beginRequest();
+    awaitStart();
+    m_view->load(url);
 }
 
 // Reads the scroll position of the page shown, then loads it again; the
@@ -222,9 +225,9 @@ void WebEngineBrowser::startReload()
 // answer in time, the load starts anyway and the position is lost.
 void WebEngineBrowser::reloadKeepingScroll(const QUrl &url, Reload how)
 {
-    const int generation = ++m_generation;
+    beginRequest();
+    const int generation = m_generation;
     m_capturePending = true;
-    m_restoreUrl.clear();
     m_view->page()->runJavaScript(kReadScroll, QWebEngineScript::ApplicationWorld,
                                   [this, generation, url, how](const QVariant &position) {
                                       finishScrollCapture(generation, url, how, position);
@@ -239,13 +242,14 @@ void WebEngineBrowser::finishScrollCapture(int generation, const QUrl &url, Relo
 {
     if (generation != m_generation || !m_capturePending)
         return;
-    m_capturePending = false;
     QPointF point;
     const bool known = readPosition(position, &point);
+    beginRequest();
+    awaitStart();
     if (how == Reload::ByReload)
-        startReload();
+        m_view->reload();
     else
-        startLoad(url);
+        m_view->load(url);
     if (known) {
         m_restoreUrl = url;
         m_restorePosition = point;
@@ -266,25 +270,35 @@ void WebEngineBrowser::onLoadStarted()
     m_startWatch.stop();
 }
 
-void WebEngineBrowser::onUrlChanged()
+void WebEngineBrowser::onUrlChanged(const QUrl &url)
 {
     if (m_engineLoading)
         return;
-    // A move within the page shown: no load follows.
+    // Without a load running, the address changes either for a move within the
+    // page shown, which the history has already taken in and which no load
+    // follows, or, right after a stop, for a load about to start (the engine
+    // shows its address early); that load reports for itself.
+    if (m_view->history()->currentItem().url() != url)
+        return;
     m_awaitingStart = false;
     m_startWatch.stop();
     emit NavigateComplete2();
 }
 
-void WebEngineBrowser::onLoadFinished()
+void WebEngineBrowser::onLoadFinished(bool ok)
 {
-    ++m_finishedLoads;
     m_engineLoading = false;
+    if (m_stoppedLoadPending) {
+        // The late end of a stopped load: not worth a report when a newer
+        // request is on its way, which will report for itself.
+        m_stoppedLoadPending = false;
+        if (m_awaitingStart || m_capturePending)
+            return;
+    }
     m_awaitingStart = false;
     m_startWatch.stop();
-    // The engine reports a failed load as finished too; its error page is shown
-    // under the failed address, and there is no place worth keeping in it.
-    if (!m_restoreUrl.isEmpty() && m_restoreUrl == m_view->url())
+    // A failed load shows the engine's error page; there is no place to keep.
+    if (ok && !m_restoreUrl.isEmpty() && m_restoreUrl == m_view->url())
         restoreScroll();
     m_restoreUrl.clear();
     emit NavigateComplete2();

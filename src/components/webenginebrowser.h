@@ -39,15 +39,16 @@ private:
     enum class Reload { ByLoad, ByReload };
 
     void connectEngine();
+    void beginRequest();
+    void awaitStart();
     void startLoad(const QUrl &url);
-    void startReload();
     void reloadKeepingScroll(const QUrl &url, Reload how);
     void finishScrollCapture(int generation, const QUrl &url, Reload how, const QVariant &position);
     void restoreScroll();
 
     void onLoadStarted();
-    void onUrlChanged();
-    void onLoadFinished();
+    void onUrlChanged(const QUrl &url);
+    void onLoadFinished(bool ok);
 
     QWebEngineView *m_view = nullptr;
 
@@ -60,8 +61,8 @@ private:
     // Counts requests; a scroll capture that answers after a newer request or a
     // stop is dropped.
     int m_generation = 0;
-    // Counts finished loads, so that Stop knows whether the engine reported one.
-    int m_finishedLoads = 0;
+    // Stop ended a load the engine had started; its report is still to come.
+    bool m_stoppedLoadPending = false;
     // A load that never reports a start (the engine drops a few requests without
     // a word) must not leave the view busy for ever.
     QTimer m_startWatch;

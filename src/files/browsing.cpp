@@ -33,7 +33,7 @@ void form1::SelectFileEntry()
     report(File1->setListIndex(Combo1->ListIndex()));
     DeriveFileFolder();
     Text1->setText(paths::join(FileFolder, File1->FileName()));
-    if (Frame3->isVisible())
+    if (!Frame3->isHidden())
         Text3->setText(File1->FileName());
     CurrentFile = Text1->Text();
     showSaveTarget();

@@ -269,11 +269,10 @@ void FolderTree::showPath()
 ImageList::ImageList(QObject *parent) : QObject(parent)
 {
     static const char *const files[] = {
-        "tb01-back",       "tb02-forward",      "tb03-stop",      "tb04-refresh",
-        "tb05-home",       "tb06-search",       "tb07-new",       "tb08-delete",
-        "tb09-rename",     "tb10-blank",        "tb11-refresh-all", "tb12-code",
-        "tb13-html",       "tb14-split",        "tb15-left-column", "tb16-exit",
-        "tb17-replace",    "tb18-favorites",
+        "tb01-back",        "tb02-forward", "tb03-stop",      "tb04-refresh", "tb05-home",
+        "tb06-search",      "tb07-new",     "tb08-delete",    "tb09-rename",  "tb10-blank",
+        "tb11-refresh-all", "tb12-code",    "tb13-html",      "tb14-split",   "tb15-left-column",
+        "tb16-exit",        "tb17-replace", "tb18-favorites",
     };
     for (const char *file : files)
         m_images.append(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(file))));

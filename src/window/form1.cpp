@@ -52,8 +52,8 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, double lef
     return designed(new QLabel(text, parent), name, left, top, width, height);
 }
 
-QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, double left,
-                   double top, double width, double height)
+QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, double left, double top,
+                   double width, double height)
 {
     return designed(new QLineEdit(text, parent), name, left, top, width, height);
 }
@@ -75,12 +75,20 @@ constexpr double StatusPanelWidth = 13050;
 
 } // namespace
 
+// The icons are compiled into the window's static library; bring them in before
+// the first control asks for one.
+static void loadIcons()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 form1::form1(BrowserView *browser, QWidget *parent)
     : QMainWindow(parent), WebBrowser1(browser), endProgram([] {
           // Nothing is flushed or saved on the way out.
           std::_Exit(0);
       })
 {
+    loadIcons();
     setObjectName(QStringLiteral("form1"));
     setWindowTitle(QStringLiteral("Tolvane"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app-icon.svg")));
@@ -180,8 +188,8 @@ void form1::createToolbar()
             tbToolBar->addSeparator();
             continue;
         }
-        QAction *action = tbToolBar->addAction(imlToolbarIcons->image(b.image),
-                                               QString::fromUtf16(b.caption));
+        QAction *action =
+            tbToolBar->addAction(imlToolbarIcons->image(b.image), QString::fromUtf16(b.caption));
         const QString key = QLatin1String(b.key);
         action->setObjectName(QStringLiteral("tbButton_") + key);
         action->setData(key); // the key by which the toolbar's commands are routed
@@ -218,9 +226,11 @@ void form1::createPanels()
     Command6 = button(Frame1, "Command6", QStringLiteral("作成"), 2040, 600, 1335, 735);
 
     Frame2 = panel(m_client, "Frame2", QStringLiteral("ファイル削除モード"), 3495);
-    Label2 = label(Frame2, "Label2",
-                   QStringLiteral("表示中のファイルを削除します。　　　　　　ゴミ箱に入らず直接削除されます。"),
-                   120, 360, 3255, 495);
+    Label2 =
+        label(Frame2, "Label2",
+              QStringLiteral(
+                  "表示中のファイルを削除します。　　　　　　ゴミ箱に入らず直接削除されます。"),
+              120, 360, 3255, 495);
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Command3 = button(Frame2, "Command3", QStringLiteral("削除"), 720, 840, 1935, 495);
@@ -248,8 +258,8 @@ void form1::createPanels()
     Combo2->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                       QStringLiteral("4"), QStringLiteral("5")});
     Combo2->setCurrentIndex(-1);
-    Command7 = button(Frame5, "Command7", QStringLiteral("現在のページをお気に入りに追加"), 240, 960,
-                      3015, 375);
+    Command7 = button(Frame5, "Command7", QStringLiteral("現在のページをお気に入りに追加"), 240,
+                      960, 3015, 375);
 }
 
 void form1::createPanes()
@@ -502,7 +512,8 @@ void form1::showMessage(const QString &text)
 void form1::showSaveTarget()
 {
     const QString target = CurrentFile.isEmpty() ? QStringLiteral("（なし）") : CurrentFile;
-    const QString mark = RichTextBox1->isModified() ? QStringLiteral("　● 未保存の変更あり") : QString();
+    const QString mark =
+        RichTextBox1->isModified() ? QStringLiteral("　● 未保存の変更あり") : QString();
     m_saveTarget->setText(QStringLiteral("保存先: ") + target + mark);
     m_saveTarget->setToolTip(QStringLiteral("「保存・更新」で書き込むファイル"));
 }

@@ -91,16 +91,15 @@ public:
     QLineEdit *Text5 = nullptr, *Text3 = nullptr, *Text2 = nullptr, *Text4 = nullptr,
               *Text6 = nullptr;
     std::array<QRadioButton *, 3> Option1{};
-    QPushButton *Command6 = nullptr, *Command3 = nullptr, *Command4 = nullptr,
-                *Command5 = nullptr, *Command7 = nullptr;
+    QPushButton *Command6 = nullptr, *Command3 = nullptr, *Command4 = nullptr, *Command5 = nullptr,
+                *Command7 = nullptr;
     QCheckBox *Check1 = nullptr;
     QComboBox *Combo2 = nullptr;
 
     // Menu items.
     QMenu *M1 = nullptr, *M2 = nullptr;
-    QAction *M1_5 = nullptr, *M1_3 = nullptr, *M1_11 = nullptr, *M1_12 = nullptr,
-            *M1_1 = nullptr, *M1_2 = nullptr, *M1_6 = nullptr, *M1_7 = nullptr,
-            *M1_8 = nullptr;
+    QAction *M1_5 = nullptr, *M1_3 = nullptr, *M1_11 = nullptr, *M1_12 = nullptr, *M1_1 = nullptr,
+            *M1_2 = nullptr, *M1_6 = nullptr, *M1_7 = nullptr, *M1_8 = nullptr;
     std::array<QAction *, 5> M2_{};
 
     // The first panel of the status bar (the browser's status text).

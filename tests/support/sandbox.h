@@ -1,0 +1,54 @@
+// A temporary working folder that becomes the process's current directory for
+// the life of a test, with helpers to write and read its files.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class Sandbox {
+public:
+    Sandbox() : m_previous(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
+    ~Sandbox() { QDir::setCurrent(m_previous); }
+
+    QString path() const { return QDir::toNativeSeparators(m_dir.path()); }
+    QString path(const QString &relative) const
+    {
+        return QDir::toNativeSeparators(m_dir.filePath(relative));
+    }
+
+    void write(const QString &relative, const QByteArray &bytes) const
+    {
+        const QString file = m_dir.filePath(relative);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile out(file);
+        QVERIFY2(out.open(QIODevice::WriteOnly), qPrintable(file));
+        out.write(bytes);
+    }
+
+    QByteArray read(const QString &relative) const
+    {
+        QFile in(m_dir.filePath(relative));
+        if (!in.open(QIODevice::ReadOnly))
+            return QByteArray();
+        return in.readAll();
+    }
+
+    bool exists(const QString &relative) const
+    {
+        return QFileInfo::exists(m_dir.filePath(relative));
+    }
+
+    // property.ini with the three string records.
+    void writeState(const QString &first, const QString &second, const QString &third) const
+    {
+        write(QStringLiteral("property.ini"), record(first) + record(second) + record(third));
+    }
+
+    static QByteArray record(const QString &text) { return '"' + text.toUtf8() + "\"\r\n"; }
+
+private:
+    QString m_previous;
+    QTemporaryDir m_dir;
+};

@@ -1,0 +1,386 @@
+// Commands: the action panels, ending the program, preview navigation and the
+// address history, view modes and the layout of the panes, the toolbar's routing.
+// The preview is a scripted stand-in: these tests are about the window's own
+// handling and ordering of events.
+#include "components/sourceeditor.h"
+#include "files/filelist.h"
+#include "support/sandbox.h"
+#include "support/scriptedbrowser.h"
+#include "window/controls.h"
+#include "window/form1.h"
+#include "window/twips.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestCommands : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Sandbox> sandbox;
+    std::unique_ptr<form1> window;
+    ScriptedBrowser *browser = nullptr;
+    int exits = 0;
+
+    QAction *toolbarButton(const QString &key) const
+    {
+        for (QAction *action : window->tbToolBar->actions())
+            if (action->data().toString() == key)
+                return action;
+        return nullptr;
+    }
+
+    void clickToolbar(const QString &key)
+    {
+        QAction *button = toolbarButton(key);
+        QVERIFY2(button, qPrintable(key));
+        emit window->tbToolBar->actionTriggered(button);
+    }
+
+    QString openPanel() const
+    {
+        QString open;
+        for (QGroupBox *frame :
+             {window->Frame1, window->Frame2, window->Frame3, window->Frame4, window->Frame5})
+            if (frame->isVisibleTo(window.get()))
+                open += frame->objectName();
+        return open.isEmpty() ? u"none"_s : open;
+    }
+
+    QStringList history() const
+    {
+        QStringList entries;
+        for (int i = 0; i < window->Text1->count(); ++i)
+            entries << window->Text1->itemText(i);
+        return entries;
+    }
+
+private slots:
+    void init()
+    {
+        sandbox = std::make_unique<Sandbox>();
+        browser = new ScriptedBrowser;
+        window = std::make_unique<form1>(browser);
+        exits = 0;
+        window->endProgram = [this] { ++exits; };
+    }
+    void cleanup()
+    {
+        window.reset();
+        sandbox.reset();
+    }
+
+    // ---------------------------------------------------------------- panels
+
+    void panelsOpenOneAtATime_data()
+    {
+        // A route is a menu item name or "tb:" and a toolbar key.
+        QTest::addColumn<QStringList>("routes");
+        QTest::addColumn<QString>("open");
+        QTest::newRow("create opens") << QStringList{u"M1_5"_s} << u"Frame1"_s;
+        QTest::newRow("create again closes") << QStringList{u"M1_5"_s, u"M1_5"_s} << u"none"_s;
+        QTest::newRow("menu closes, toolbar opens")
+            << QStringList{u"M1_5"_s, u"M1_5"_s, u"tb:file"_s} << u"Frame1"_s;
+        QTest::newRow("delete replaces rename")
+            << QStringList{u"M1_11"_s, u"M1_3"_s} << u"Frame2"_s;
+        QTest::newRow("delete twice after rename")
+            << QStringList{u"M1_11"_s, u"tb:del"_s, u"tb:del"_s} << u"none"_s;
+        QTest::newRow("replace") << QStringList{u"M1_12"_s} << u"Frame4"_s;
+        QTest::newRow("favorites from the toolbar") << QStringList{u"tb:okiniiri"_s} << u"Frame5"_s;
+        QTest::newRow("rename from the toolbar") << QStringList{u"tb:rename"_s} << u"Frame3"_s;
+        QTest::newRow("replace from the toolbar, then create")
+            << QStringList{u"tb:tikan"_s, u"M1_5"_s} << u"Frame1"_s;
+    }
+
+    void panelsOpenOneAtATime()
+    {
+        QFETCH(QStringList, routes);
+        QFETCH(QString, open);
+        window->show();
+        for (const QString &route : routes) {
+            if (route.startsWith(u"tb:"_s))
+                clickToolbar(route.mid(3));
+            else
+                window->findChild<QAction *>(route)->trigger();
+        }
+        QCOMPARE(openPanel(), open);
+    }
+
+    void renamePanelTakesTheSelectedName()
+    {
+        sandbox->write(u"a.html"_s, "a");
+        QVERIFY(window->File1->setPath(sandbox->path()));
+        window->M1_11->trigger();
+        QCOMPARE(window->Text3->text(), QString()); // nothing selected
+        window->M1_11->trigger();
+        QVERIFY(window->File1->setListIndex(0));
+        window->M1_11->trigger();
+        QCOMPARE(window->Text3->text(), u"a.html"_s);
+        window->Text3->setText(u"typed"_s);
+        window->M1_11->trigger(); // closing leaves the field alone
+        QCOMPARE(window->Text3->text(), u"typed"_s);
+    }
+
+    void panelFieldsSurviveClosing()
+    {
+        window->M1_12->trigger();
+        window->Text2->setText(u"search"_s);
+        window->M1_12->trigger();
+        window->M1_12->trigger();
+        QCOMPARE(window->Text2->text(), u"search"_s);
+    }
+
+    void exitEndsAtOnceAndWritesNothing_data()
+    {
+        QTest::addColumn<bool>("fromToolbar");
+        QTest::newRow("menu") << false;
+        QTest::newRow("toolbar") << true;
+    }
+
+    void exitEndsAtOnceAndWritesNothing()
+    {
+        QFETCH(bool, fromToolbar);
+        sandbox->write(u"a.html"_s, "stored");
+        window->CurrentFile = sandbox->path(u"a.html"_s);
+        window->RichTextBox1->setText(u"unsaved"_s);
+        const QStringList before = QDir(sandbox->path()).entryList(QDir::Files);
+        if (fromToolbar)
+            clickToolbar(u"exit"_s);
+        else
+            window->M1_1->trigger();
+        QCOMPARE(exits, 1);
+        QCOMPARE(QDir(sandbox->path()).entryList(QDir::Files), before);
+        QCOMPARE(sandbox->read(u"a.html"_s), QByteArray("stored"));
+    }
+
+    // ---------------------------------------------------------------- navigation
+
+    void enterNavigatesToTheTypedAddress()
+    {
+        window->Text1->setText(u" a b "_s);
+        QTest::keyClick(window->Text1->lineEdit(), Qt::Key_Return);
+        QCOMPARE(browser->navigated, QStringList{u" a b "_s});
+        QVERIFY(window->timTimer->isActive());
+        QCOMPARE(window->Text1->count(), 0); // Enter adds nothing to the history
+    }
+
+    void choosingAHistoryEntryNavigatesAtOnce()
+    {
+        browser->complete(u"file:///a.html"_s, u"A"_s);
+        browser->complete(u"file:///b.html"_s, u"B"_s);
+        browser->navigated.clear();
+        // The user picks the older entry.
+        window->Text1->setCurrentIndex(1);
+        emit window->Text1->activated(1);
+        QCOMPARE(browser->navigated, QStringList{u"file:///a.html"_s});
+    }
+
+    void historyKeepsEachAddressOnceNewestFirst()
+    {
+        browser->complete(u"file:///a.html"_s, u"A"_s);
+        QCOMPARE(window->windowTitle(), u"A"_s);
+        browser->complete(u"file:///b.html"_s, u"B"_s);
+        browser->complete(u"file:///a.html"_s, u"A"_s);
+        QCOMPARE(history(), (QStringList{u"file:///a.html"_s, u"file:///b.html"_s}));
+        browser->complete(u"file:///A.html"_s, u"A2"_s); // case matters
+        QCOMPARE(history().size(), 3);
+        QCOMPARE(window->Text1->Text(), u"file:///A.html"_s);
+    }
+
+    void selectingTheNewEntryStartsNoNavigation()
+    {
+        browser->complete(u"file:///a.html"_s, u"A"_s);
+        browser->complete(u"file:///b.html"_s, u"B"_s);
+        QVERIFY(browser->navigated.isEmpty());
+        QVERIFY(!window->SuppressNavigate);
+        QVERIFY(!window->timTimer->isActive());
+    }
+
+    void completedNavigationReloadsTheShadowCopy()
+    {
+        sandbox->write(u"a.html"_s, "stored");
+        window->CurrentFile = sandbox->path(u"a.html"_s);
+        window->RichTextBox1->setText(u"editing"_s);
+        browser->complete(u"file:///elsewhere"_s, u"E"_s);
+        QCOMPARE(window->RichTextBox1->Text(), u"editing"_s);
+    }
+
+    void captionShowsBusyWhileAToolbarNavigationLoads()
+    {
+        browser->name = u"Page"_s;
+        browser->busy = true;
+        clickToolbar(u"Refresh"_s);
+        QCOMPARE(browser->calls.last(), u"Refresh"_s);
+        QVERIFY(window->timTimer->isActive());
+        QTRY_COMPARE(window->windowTitle(), u"作業中..."_s);
+        browser->busy = false;
+        QTRY_COMPARE(window->windowTitle(), u"Page"_s);
+        QVERIFY(!window->timTimer->isActive());
+    }
+
+    void stopClearsTheTimerAndNamesThePageAtOnce()
+    {
+        browser->name = u"Half"_s;
+        browser->busy = true;
+        clickToolbar(u"Stop"_s);
+        QVERIFY(!window->timTimer->isActive());
+        QVERIFY(!browser->busy);
+        QCOMPARE(window->windowTitle(), u"Half"_s);
+    }
+
+    void statusTextFollowsTheBrowsersFlag()
+    {
+        emit browser->StatusTextChange(u"file:///link.html"_s);
+        QCOMPARE(window->statusPanelText->text(), u"file:///link.html"_s);
+        browser->statusBar = false;
+        emit browser->StatusTextChange(u"file:///other.html"_s);
+        QCOMPARE(window->statusPanelText->text(), QString());
+    }
+
+    void statusTextNeverHidesTheProgramsMessages()
+    {
+        window->CurrentFile.clear();
+        window->SaveAndUpdate();
+        const QString message = window->message();
+        QVERIFY(!message.isEmpty());
+        emit browser->StatusTextChange(u"hover"_s);
+        QCOMPARE(window->message(), message);
+    }
+
+    // ---------------------------------------------------------------- toolbar
+
+    void toolbarRoutesEachKey_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("timerOn");
+        QTest::newRow("Back") << u"Back"_s << u"GoBack"_s << true;
+        QTest::newRow("Forward") << u"Forward"_s << u"GoForward"_s << true;
+        QTest::newRow("Refresh") << u"Refresh"_s << u"Refresh"_s << true;
+        QTest::newRow("Home") << u"Home"_s << u"GoHome"_s << true;
+        QTest::newRow("Search") << u"Search"_s << u"GoSearch"_s << true;
+        QTest::newRow("Stop") << u"Stop"_s << u"Stop"_s << false;
+        QTest::newRow("file") << u"file"_s << QString() << true;
+        QTest::newRow("separate") << u"separate"_s << QString() << true;
+    }
+
+    void toolbarRoutesEachKey()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, call);
+        QFETCH(bool, timerOn);
+        clickToolbar(key);
+        QCOMPARE(browser->calls.value(0), call);
+        QCOMPARE(browser->calls.size(), call.isEmpty() ? 0 : 1);
+        QCOMPARE(window->timTimer->isActive(), timerOn);
+    }
+
+    void unknownKeysRunNothingAndLeaveTheTimerOn_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("wrong case") << u"back"_s;
+        QTest::newRow("unknown") << u"nothing"_s;
+        QTest::newRow("empty") << QString();
+    }
+
+    void unknownKeysRunNothingAndLeaveTheTimerOn()
+    {
+        QFETCH(QString, key);
+        QAction stray;
+        stray.setData(key);
+        window->RunToolbarCommand(&stray);
+        QVERIFY(browser->calls.isEmpty());
+        QCOMPARE(openPanel(), u"none"_s);
+        QCOMPARE(exits, 0);
+        QVERIFY(window->timTimer->isActive());
+    }
+
+    void onlyTheToolbarSetsTheCaptionAgainAfterAViewChange()
+    {
+        window->show();
+        browser->complete(u"file:///page.html"_s, u"Page"_s);
+        window->setWindowTitle(u"Tolvane"_s);
+        window->M1_7->trigger();
+        QVERIFY(!window->timTimer->isActive());
+        QCOMPARE(window->windowTitle(), u"Tolvane"_s);
+        clickToolbar(u"htmlonly"_s);
+        QTRY_COMPARE(window->windowTitle(), u"Page"_s);
+        QVERIFY(!window->timTimer->isActive());
+    }
+
+    // ---------------------------------------------------------------- layout
+
+    void layoutFormulasAtTheWorkedWidth()
+    {
+        // The formulas themselves, at exactly W = 12000 twips, H = 9000.
+        window->setWindowState(Qt::WindowNoState);
+        window->show();
+        window->centralWidget()->setFixedSize(twips::toPixelsX(12000), twips::toPixelsY(9000));
+        window->adjustSize();
+        QTRY_COMPARE(window->ScaleWidth(), 12000.0);
+        window->ShowSplit();
+        QVERIFY(window->RichTextBox1->isVisible() && window->WebBrowser1->isVisible());
+        QCOMPARE(twips::geometry(window->Text1), QRectF(120, 2160, 11900, 300));
+        QCOMPARE(twips::geometry(window->RichTextBox1), QRectF(120, 2520, 5900, 6140));
+        QCOMPARE(twips::geometry(window->WebBrowser1), QRectF(6050, 2520, 5900, 6140));
+        QCOMPARE(twips::geometry(window->Dir1).height(), 1140.0);
+        // HTML only: the preview takes the address box's left; the hidden editor
+        // keeps the geometry of the last pass.
+        window->ShowHtmlOnly();
+        QVERIFY(!window->RichTextBox1->isVisible() && window->WebBrowser1->isVisible());
+        QCOMPARE(twips::geometry(window->WebBrowser1), QRectF(120, 2520, 11900, 6140));
+        QCOMPARE(twips::geometry(window->RichTextBox1), QRectF(120, 2520, 5900, 6140));
+        window->ShowCodeOnly();
+        QVERIFY(window->RichTextBox1->isVisible() && !window->WebBrowser1->isVisible());
+        QCOMPARE(twips::geometry(window->RichTextBox1), QRectF(120, 2520, 11600, 6140));
+        QCOMPARE(twips::geometry(window->WebBrowser1), QRectF(120, 2520, 11900, 6140));
+    }
+
+    void everyLayoutRewritesThePlacement()
+    {
+        window->setWindowState(Qt::WindowNoState);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QFile::remove(sandbox->path(u"DATA.ini"_s));
+        window->M1_6->trigger();
+        const QRect outer = window->frameGeometry();
+        QCOMPARE(sandbox->read(u"DATA.ini"_s),
+                 QByteArray("0\r\n") +
+                     QByteArray::number(qRound(twips::fromPixelsY(outer.height()))) + "\r\n" +
+                     QByteArray::number(qRound(twips::fromPixelsX(outer.width()))) + "\r\n");
+
+        window->showMinimized();
+        QTRY_VERIFY(sandbox->read(u"DATA.ini"_s).startsWith("1\r\n"));
+    }
+
+    void restoreKeepsTheHiddenPaneHidden()
+    {
+        window->show();
+        window->ShowCodeOnly();
+        window->RefreshAll();
+        QCOMPARE(window->ViewMode, form1::ViewSplit);
+        QVERIFY(!window->WebBrowser1->isVisible());
+        window->LayoutPanes();
+        const double W = window->ScaleWidth();
+        QCOMPARE(twips::geometry(window->RichTextBox1).width(), W / 2 - 100);
+        window->ShowSplit();
+        QVERIFY(window->WebBrowser1->isVisible());
+    }
+
+    void unwritablePlacementIsSkippedSilently()
+    {
+        QDir().mkdir(sandbox->path(u"DATA.ini"_s)); // a folder where the file should be
+        window->show();
+        window->ShowSplit();
+        QVERIFY(window->message().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCommands)
+#include "tst_commands.moc"

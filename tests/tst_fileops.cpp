@@ -1,0 +1,300 @@
+// File operations and favorites, on real folders.
+#include "components/shadowtext.h"
+#include "components/sourceeditor.h"
+#include "files/filelist.h"
+#include "support/sandbox.h"
+#include "support/scriptedbrowser.h"
+#include "window/controls.h"
+#include "window/form1.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestFileOperations : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Sandbox> sandbox;
+    std::unique_ptr<form1> window;
+    ScriptedBrowser *browser = nullptr;
+
+    void makeWindow()
+    {
+        window.reset();
+        browser = new ScriptedBrowser;
+        window = std::make_unique<form1>(browser);
+        window->endProgram = [] {};
+    }
+
+    // The site folder with a.html open, as recorded by a double click.
+    void openSite()
+    {
+        sandbox->write(u"site/a.html"_s, "<p>a</p>\n");
+        sandbox->write(u"site/b.html"_s, "<p>b</p>\n");
+        sandbox->writeState(sandbox->path(u"site"_s), sandbox->path(u"site"_s),
+                            sandbox->path(u"site/a.html"_s));
+        window->RestoreState();
+    }
+
+    void select(int index)
+    {
+        window->Combo1->setListIndex(index);
+        emit window->Combo1->Click();
+    }
+
+private slots:
+    void init()
+    {
+        sandbox = std::make_unique<Sandbox>();
+        makeWindow();
+    }
+    void cleanup()
+    {
+        window.reset();
+        sandbox.reset();
+    }
+
+    // ---------------------------------------------------------------- create
+
+    void createMakesTheEntryAndRefreshes_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<QByteArray>("content"); // empty for a folder
+        QTest::newRow("new file") << 0 << u"new"_s << u"site/new.html"_s << QByteArray("");
+        QTest::newRow("empty name") << 0 << QString() << u"site/.html"_s << QByteArray("");
+        QTest::newRow("copy") << 1 << u"index"_s << u"site/index.html"_s
+                              << QByteArray("<p>a</p>\nedited");
+        QTest::newRow("folder") << 2 << u"img"_s << u"site/img"_s << QByteArray();
+    }
+
+    void createMakesTheEntryAndRefreshes()
+    {
+        QFETCH(int, option);
+        QFETCH(QString, name);
+        QFETCH(QString, made);
+        QFETCH(QByteArray, content);
+        openSite();
+        window->RichTextBox1->setText(window->RichTextBox1->Text() + u"edited"_s);
+        window->Option1[option]->setChecked(true);
+        window->Text5->setText(name);
+        emit window->Command6->clicked();
+
+        QVERIFY(sandbox->exists(made));
+        if (option == 2)
+            QVERIFY(QFileInfo(sandbox->path(made)).isDir());
+        else
+            QCOMPARE(sandbox->read(made), content);
+        // The refresh reloads the recorded document, not the new entry.
+        QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
+        if (option != 2 && !name.isEmpty())
+            QVERIFY(window->Combo1->entries().contains(name + u".html"_s));
+    }
+
+    void createOverwritesAnExistingFile()
+    {
+        openSite();
+        window->Option1[0]->setChecked(true);
+        window->Text5->setText(u"b"_s);
+        window->CreateEntry();
+        QCOMPARE(sandbox->read(u"site/b.html"_s), QByteArray());
+    }
+
+    void createFailureIsToldAndStillRefreshes()
+    {
+        openSite();
+        sandbox->write(u"site/img/x"_s, "");
+        window->Option1[2]->setChecked(true);
+        window->Text5->setText(u"img"_s);
+        window->RichTextBox1->setText(u"unsaved"_s);
+        window->CreateEntry();
+        QVERIFY2(window->message().contains(sandbox->path(u"site/img"_s)),
+                 qPrintable(window->message()));
+        QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
+    }
+
+    // ---------------------------------------------------------------- delete
+
+    void deleteRemovesTheSelectedFile()
+    {
+        openSite();
+        select(1);
+        emit window->Command3->clicked();
+        QVERIFY(!sandbox->exists(u"site/b.html"_s));
+        QCOMPARE(window->Combo1->entries(), QStringList{u"a.html"_s});
+        QVERIFY(window->message().isEmpty());
+    }
+
+    void deletingTheOpenDocumentLeavesTheEditorsText()
+    {
+        openSite();
+        select(0);
+        window->DeleteSelectedFile();
+        QVERIFY(!sandbox->exists(u"site/a.html"_s));
+        QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
+        QCOMPARE(browser->navigated.last(), u"file://"_s + sandbox->path(u"site/a.html"_s));
+    }
+
+    void deleteFailuresAreToldAndChangeNothing_data()
+    {
+        QTest::addColumn<bool>("selectFirst");
+        QTest::addColumn<bool>("removeBehind");
+        QTest::newRow("nothing selected") << false << false;
+        QTest::newRow("file gone meanwhile") << true << true;
+    }
+
+    void deleteFailuresAreToldAndChangeNothing()
+    {
+        QFETCH(bool, selectFirst);
+        QFETCH(bool, removeBehind);
+        openSite();
+        if (selectFirst)
+            select(1);
+        if (removeBehind)
+            QFile::remove(sandbox->path(u"site/b.html"_s));
+        window->RichTextBox1->setText(u"unsaved"_s);
+        emit window->Command3->clicked();
+        QVERIFY(!window->message().isEmpty());
+        QVERIFY(sandbox->exists(u"site/a.html"_s));
+        // No refresh ran: the unsaved text is still there.
+        QCOMPARE(window->RichTextBox1->Text(), u"unsaved"_s);
+    }
+
+    // ---------------------------------------------------------------- rename
+
+    void renameFollowsTheNewName()
+    {
+        openSite();
+        select(0);
+        window->M1_11->trigger();
+        QCOMPARE(window->Text3->text(), u"a.html"_s);
+        window->Text3->setText(u"z.html"_s);
+        window->RichTextBox1->setText(u"unsaved"_s);
+        emit window->Command4->clicked();
+
+        QVERIFY(!sandbox->exists(u"site/a.html"_s));
+        QCOMPARE(sandbox->read(u"site/z.html"_s), QByteArray("<p>a</p>\n"));
+        const QString renamed = sandbox->path(u"site/z.html"_s);
+        QCOMPARE(window->CurrentFile, renamed);
+        QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
+        QCOMPARE(browser->navigated.last(), u"file://"_s + renamed);
+        QCOMPARE(window->Combo1->entries(), (QStringList{u"b.html"_s, u"z.html"_s}));
+        QVERIFY(sandbox->read(u"property.ini"_s).endsWith(Sandbox::record(renamed)));
+    }
+
+    void renameKeepsTheNameExactlyAsTyped()
+    {
+        openSite();
+        select(1);
+        window->Text3->setText(u"b"_s);
+        window->RenameSelectedFile();
+        QVERIFY(sandbox->exists(u"site/b"_s));
+        QCOMPARE(window->Combo1->entries(), QStringList{u"a.html"_s});
+    }
+
+    void renameNeverReplacesAnExistingFile_data()
+    {
+        QTest::addColumn<QString>("newName");
+        QTest::newRow("existing file") << u"b.html"_s;
+        QTest::newRow("empty name") << QString();
+        QTest::newRow("existing folder") << u"."_s;
+    }
+
+    void renameNeverReplacesAnExistingFile()
+    {
+        QFETCH(QString, newName);
+        openSite();
+        select(0);
+        window->Text3->setText(newName);
+        const QByteArray state = sandbox->read(u"property.ini"_s);
+        emit window->Command4->clicked();
+        QCOMPARE(sandbox->read(u"site/a.html"_s), QByteArray("<p>a</p>\n"));
+        QCOMPARE(sandbox->read(u"site/b.html"_s), QByteArray("<p>b</p>\n"));
+        QCOMPARE(sandbox->read(u"property.ini"_s), state);
+        QVERIFY2(window->message().contains(sandbox->path(u"site/a.html"_s)),
+                 qPrintable(window->message()));
+    }
+
+    void renameWithNothingSelectedIsTold()
+    {
+        openSite();
+        window->Text3->setText(u"x.html"_s);
+        QVERIFY(!window->RenameSelectedFile());
+        QVERIFY(sandbox->exists(u"site/a.html"_s));
+    }
+
+    // ---------------------------------------------------------------- favorites
+
+    void storedFavoriteShowsItsNameAndSurvivesARestart()
+    {
+        openSite();
+        select(1);
+        window->Combo2->setCurrentIndex(2);
+        window->Text6->setText(u"ページB"_s);
+        emit window->Command7->clicked();
+
+        QCOMPARE(window->M2_[2]->text(), u"ページB"_s);
+        QCOMPARE(window->Combo2->itemText(2), u"ページB"_s);
+        const QString page = sandbox->path(u"site/b.html"_s);
+        QCOMPARE(window->Text1->Text(), page);
+        QCOMPARE(window->CurrentFile, page);
+
+        QByteArray expected;
+        for (int slot = 0; slot < 5; ++slot) {
+            if (slot == 2)
+                expected += Sandbox::record(u"ページB"_s) +
+                            Sandbox::record(sandbox->path(u"site"_s)) +
+                            Sandbox::record(sandbox->path(u"site"_s)) + Sandbox::record(page);
+            else
+                expected += QByteArray("\"\"\r\n").repeated(4);
+        }
+        QCOMPARE(sandbox->read(u"favorite.ini"_s), expected);
+
+        // A restart shows the name; choosing it opens the page.
+        makeWindow();
+        window->RestoreState();
+        QCOMPARE(window->M2_[2]->text(), u"ページB"_s);
+        window->M2_[2]->trigger();
+        QCOMPARE(window->RichTextBox1->Text(), u"<p>b</p>\n"_s);
+        QCOMPARE(window->CurrentFile, page);
+        QCOMPARE(browser->navigated.last(), u"file://"_s + page);
+    }
+
+    void storingWithNothingSelectedKeepsTheFolderOnly()
+    {
+        openSite();
+        window->Combo2->setCurrentIndex(0);
+        window->AddFavorite();
+        QCOMPARE(window->Favorites[3][0], sandbox->path(u"site"_s) + QDir::separator());
+    }
+
+    void recallingAnEmptySlotEmptiesTheState()
+    {
+        openSite();
+        window->RecallFavorite(4);
+        QCOMPARE(sandbox->read(u"property.ini"_s), QByteArray("\"\"\r\n").repeated(3));
+        QCOMPARE(window->Text1->Text(), QString());
+        QCOMPARE(window->CurrentFile, QString());
+        QCOMPARE(browser->navigated.last(), u"file://"_s);
+    }
+
+    void failedRecallIsToldAndRestoresNothing()
+    {
+        openSite();
+        window->Favorites[3][0] = sandbox->path(u"site/b.html"_s);
+        QFile::remove(sandbox->path(u"property.ini"_s));
+        QDir().mkdir(sandbox->path(u"property.ini"_s)); // cannot be written
+        window->RecallFavorite(0);
+        QVERIFY(!window->message().isEmpty());
+        QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
+    }
+};
+
+QTEST_MAIN(TestFileOperations)
+#include "tst_fileops.moc"

@@ -1,0 +1,455 @@
+// The main road: restoring the recorded state, browsing and opening documents,
+// saving and updating, replacing, with real folders and files and a scripted
+// preview.
+#include "components/shadowtext.h"
+#include "components/sourceeditor.h"
+#include "files/filelist.h"
+#include "support/sandbox.h"
+#include "support/scriptedbrowser.h"
+#include "window/controls.h"
+#include "window/form1.h"
+#include "window/twips.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestMainRoad : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Sandbox> sandbox;
+    std::unique_ptr<form1> window;
+    ScriptedBrowser *browser = nullptr;
+
+    void makeWindow()
+    {
+        window.reset();
+        browser = new ScriptedBrowser;
+        window = std::make_unique<form1>(browser);
+        window->endProgram = [] {};
+    }
+
+    // A folder "site" with two pages, a page in another case and a text file.
+    void makeSite()
+    {
+        sandbox->write(u"site/b.html"_s, "<p>b</p>\n");
+        sandbox->write(u"site/a.html"_s, "<p>a</p>\n");
+        sandbox->write(u"site/C.HTM"_s, "<p>c</p>\n");
+        sandbox->write(u"site/notes.txt"_s, "not a page\n");
+        sandbox->write(u"site/sub/inner.html"_s, "<p>inner</p>\n");
+    }
+
+    void openFolder(const QString &folder) { QVERIFY(window->Dir1->setPath(folder)); }
+
+    void clickEntry(int index)
+    {
+        window->Combo1->setListIndex(index);
+        emit window->Combo1->Click();
+    }
+
+    void doubleClickEntry(int index)
+    {
+        clickEntry(index);
+        emit window->Combo1->DblClick();
+    }
+
+private slots:
+    void init()
+    {
+        sandbox = std::make_unique<Sandbox>();
+        makeWindow();
+    }
+    void cleanup()
+    {
+        window.reset();
+        sandbox.reset();
+    }
+
+    // ---------------------------------------------------------------- restore
+
+    void freshStartOpensTheGuide_data()
+    {
+        QTest::addColumn<QByteArray>("firstLine");
+        QTest::addColumn<bool>("fresh");
+        QTest::newRow("quoted 0") << QByteArray("\"0\"") << true;
+        QTest::newRow("bare 0") << QByteArray("0") << true;
+        QTest::newRow("00") << QByteArray("\"00\"") << false;
+        QTest::newRow("full-width 0") << QByteArray("\"０\"") << false;
+        QTest::newRow("folder path") << QByteArray("\"/x\"") << false;
+    }
+
+    void freshStartOpensTheGuide()
+    {
+        QFETCH(QByteArray, firstLine);
+        QFETCH(bool, fresh);
+        makeSite();
+        sandbox->write(u"readme.html"_s, "<title>guide</title>ガイド\r\n");
+        sandbox->write(u"property.ini"_s, firstLine + "\r\n" +
+                                              Sandbox::record(sandbox->path(u"site"_s)) +
+                                              Sandbox::record(sandbox->path(u"site/a.html"_s)));
+        window->RestoreState();
+
+        const QString folder = fresh ? sandbox->path() : sandbox->path(u"site"_s);
+        const QString document =
+            fresh ? sandbox->path(u"readme.html"_s) : sandbox->path(u"site/a.html"_s);
+        QCOMPARE(window->Dir1->Path(), folder);
+        QCOMPARE(window->File1->Path(), folder);
+        QCOMPARE(window->Text1->Text(), document);
+        QCOMPARE(window->CurrentFile, document);
+        QCOMPARE(window->RichTextBox1->Text(),
+                 fresh ? u"<title>guide</title>ガイド\r\n"_s : u"<p>a</p>\n"_s);
+        QCOMPARE(browser->navigated.last(), u"file://"_s + document);
+        QCOMPARE(window->Combo1->entries(), window->File1->names());
+    }
+
+    void folderOnlyRuleShowsTheCurrentDirectory()
+    {
+        makeSite();
+        sandbox->writeState(u"x"_s, sandbox->path(u"site"_s), u"1"_s);
+        window->RestoreState();
+        QCOMPARE(window->Dir1->Path(), sandbox->path());
+        QCOMPARE(window->File1->Path(), sandbox->path());
+        QCOMPARE(window->RichTextBox1->Text(), u"RichTextBox1"_s);
+        QCOMPARE(browser->navigated.last(), u"file://"_s + sandbox->path());
+        QCOMPARE(window->CurrentFile, sandbox->path());
+        // A folder is no document: nothing to tell the user.
+        QVERIFY(window->message().isEmpty());
+    }
+
+    void missingStateFileLeavesAnEmptyAddress()
+    {
+        window->RestoreState();
+        QCOMPARE(window->Text1->Text(), QString());
+        QCOMPARE(window->RichTextBox1->Text(), u"RichTextBox1"_s);
+        QCOMPARE(browser->navigated.last(), u"file://"_s);
+        QCOMPARE(window->CurrentFile, QString());
+        QCOMPARE(window->ViewMode, form1::ViewSplit);
+    }
+
+    void missingDocumentIsToldAndTheEditorKeepsItsText()
+    {
+        makeSite();
+        sandbox->writeState(sandbox->path(u"site"_s), sandbox->path(u"site"_s),
+                            sandbox->path(u"site/gone.html"_s));
+        window->RestoreState();
+        QCOMPARE(window->RichTextBox1->Text(), u"RichTextBox1"_s);
+        QCOMPARE(window->CurrentFile, sandbox->path(u"site/gone.html"_s));
+        QVERIFY2(window->message().contains(sandbox->path(u"site/gone.html"_s)),
+                 qPrintable(window->message()));
+    }
+
+    void favoritesGoToTheMenuAndTheSlotChooser()
+    {
+        QByteArray records;
+        for (int slot = 0; slot < 5; ++slot) {
+            records += Sandbox::record(slot == 2 ? QString() : u"名前%1"_s.arg(slot));
+            records += Sandbox::record(u"/d"_s) + Sandbox::record(u"/f"_s) +
+                       Sandbox::record(u"/f/p.html"_s);
+        }
+        sandbox->write(u"favorite.ini"_s, records);
+        window->RestoreState();
+        QCOMPARE(window->M2_[0]->text(), u"名前0"_s);
+        QCOMPARE(window->M2_[2]->text(), QString());
+        QCOMPARE(window->Combo2->itemText(4), u"名前4"_s);
+        QCOMPARE(window->Combo2->currentIndex(), 0);
+        QCOMPARE(window->Favorites[3][1], u"/f/p.html"_s);
+    }
+
+    void placementIsAppliedOnlyWhenRead_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<QSize>("outerTwips");
+        QTest::newRow("no file keeps the maximized window") << QByteArray() << true << QSize();
+        QTest::newRow("state 2") << QByteArray("2\r\n6000\r\n9000\r\n") << true << QSize();
+        QTest::newRow("normal") << QByteArray("0\r\n6000\r\n9000\r\n") << false
+                                << QSize(9000, 6000);
+        QTest::newRow("wider than 16 bits")
+            << QByteArray("0\r\n9000\r\n38400\r\n") << false << QSize(38400, 9000);
+    }
+
+    void placementIsAppliedOnlyWhenRead()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, maximized);
+        QFETCH(QSize, outerTwips);
+        if (!data.isEmpty())
+            sandbox->write(u"DATA.ini"_s, data);
+        window->RestoreState();
+        QCOMPARE(bool(window->windowState() & Qt::WindowMaximized), maximized);
+        if (!outerTwips.isEmpty()) {
+            QCOMPARE(window->SavedWidth, outerTwips.width());
+            QCOMPARE(window->SavedHeight, outerTwips.height());
+            QCOMPARE(window->frameGeometry().width(), twips::toPixelsX(outerTwips.width()));
+            QCOMPARE(window->frameGeometry().height(), twips::toPixelsY(outerTwips.height()));
+        }
+    }
+
+    void refreshAllReloadsTheRecordedDocument()
+    {
+        makeSite();
+        sandbox->writeState(sandbox->path(u"site"_s), sandbox->path(u"site"_s),
+                            sandbox->path(u"site/a.html"_s));
+        window->RestoreState();
+        window->RichTextBox1->setText(u"unsaved"_s);
+        sandbox->write(u"site/new.html"_s, "");
+        emit window->M1_2->triggered();
+        QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
+        QVERIFY(window->Combo1->entries().contains(u"new.html"_s));
+    }
+
+    // ---------------------------------------------------------------- browsing
+
+    void openingAFolderListsItsPages()
+    {
+        makeSite();
+        openFolder(sandbox->path(u"site"_s));
+        QCOMPARE(window->File1->Path(), sandbox->path(u"site"_s));
+        QCOMPARE(window->Combo1->entries(), (QStringList{u"a.html"_s, u"b.html"_s, u"C.HTM"_s}));
+    }
+
+    void aFolderWithoutPagesEmptiesTheChooser()
+    {
+        makeSite();
+        openFolder(sandbox->path(u"site"_s));
+        openFolder(sandbox->path(u"site/sub"_s));
+        QCOMPARE(window->Combo1->entries(), QStringList{u"inner.html"_s});
+        sandbox->write(u"empty/readme.txt"_s, "");
+        openFolder(sandbox->path(u"empty"_s));
+        QCOMPARE(window->Combo1->count(), 0);
+    }
+
+    void missingFolderLeavesTheListsWhereTheyWere()
+    {
+        makeSite();
+        openFolder(sandbox->path(u"site"_s));
+        QVERIFY(!window->Dir1->setPath(sandbox->path(u"gone"_s)));
+        QCOMPARE(window->Dir1->Path(), sandbox->path(u"site"_s));
+        QCOMPARE(window->Combo1->count(), 3);
+    }
+
+    void clickingAnEntrySelectsItAsTheSaveTarget()
+    {
+        makeSite();
+        openFolder(sandbox->path(u"site"_s));
+        clickEntry(1);
+        QCOMPARE(window->Text1->Text(), sandbox->path(u"site/b.html"_s));
+        QCOMPARE(window->CurrentFile, sandbox->path(u"site/b.html"_s));
+        QVERIFY(window->saveTarget().contains(sandbox->path(u"site/b.html"_s)));
+        QCOMPARE(window->Text3->text(), u"Text3"_s); // the rename panel is closed
+        window->TogglePanel(window->Frame3);
+        clickEntry(0);
+        QCOMPARE(window->Text3->text(), u"a.html"_s);
+    }
+
+    void aRootFolderJoinsWithOneSeparator()
+    {
+        QVERIFY(window->File1->setPath(QDir::rootPath()));
+        window->DeriveFileFolder();
+        QCOMPARE(window->FileFolder + QDir::separator() + u"a.html"_s,
+                 QDir::separator() + u"a.html"_s);
+    }
+
+    void doubleClickOpensAndRecordsTheDocument()
+    {
+        makeSite();
+        openFolder(sandbox->path(u"site"_s));
+        doubleClickEntry(0);
+        const QString page = sandbox->path(u"site/a.html"_s);
+        QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
+        QCOMPARE(browser->navigated.last(), u"file://"_s + page);
+        const QString folder = sandbox->path(u"site"_s);
+        QCOMPARE(sandbox->read(u"property.ini"_s),
+                 Sandbox::record(folder) + Sandbox::record(folder) + Sandbox::record(page));
+
+        // The next start comes back to the same page.
+        makeWindow();
+        window->RestoreState();
+        QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
+        QCOMPARE(window->CurrentFile, page);
+        QCOMPARE(window->Dir1->Path(), folder);
+    }
+
+    void openingAMissingDocumentIsTold()
+    {
+        makeSite();
+        openFolder(sandbox->path(u"site"_s));
+        clickEntry(0);
+        QFile::remove(sandbox->path(u"site/a.html"_s));
+        const int navigations = browser->navigated.size();
+        emit window->Combo1->DblClick();
+        QCOMPARE(browser->navigated.size(), navigations); // ended at the load
+        QVERIFY(!sandbox->exists(u"property.ini"_s));
+        QVERIFY2(window->message().contains(sandbox->path(u"site/a.html"_s)),
+                 qPrintable(window->message()));
+    }
+
+    // ---------------------------------------------------------------- saving
+
+    void saveWritesTheEditedTextInTheDocumentsEncoding()
+    {
+        // Shift_JIS with CR LF: an edit keeps every other byte as it was.
+        QByteArray original = "<meta charset=\"Shift_JIS\">\r\n";
+        original += QByteArray::fromHex("82a082a282a4"); // あいう
+        original += "\r\nend\r\n";
+        sandbox->write(u"site/sjis.html"_s, original);
+        openFolder(sandbox->path(u"site"_s));
+        doubleClickEntry(0);
+        QCOMPARE(window->RichTextBox1->Text(),
+                 u"<meta charset=\"Shift_JIS\">\r\nあいう\r\nend\r\n"_s);
+
+        window->RichTextBox1->replaceAll(window->RichTextBox1->Text().replace(u"end"_s, u"終"_s));
+        QVERIFY(window->saveTarget().contains(u"未保存"_s));
+        QTest::mouseClick(window->Command1, Qt::LeftButton);
+
+        QByteArray expected = original;
+        expected.replace("end", QByteArray::fromHex("8f49")); // 終
+        QCOMPARE(sandbox->read(u"site/sjis.html"_s), expected);
+        QCOMPARE(browser->navigated.last(), window->Text1->Text());
+        QVERIFY(!window->saveTarget().contains(u"未保存"_s));
+        QVERIFY(window->message().isEmpty());
+    }
+
+    void saveAfterASingleClickWritesTheSelectedFile()
+    {
+        makeSite();
+        openFolder(sandbox->path(u"site"_s));
+        doubleClickEntry(0);
+        window->RichTextBox1->setText(u"edited"_s);
+        clickEntry(1);
+        window->SaveAndUpdate();
+        QCOMPARE(sandbox->read(u"site/b.html"_s), QByteArray("edited"));
+        QCOMPARE(sandbox->read(u"site/a.html"_s), QByteArray("<p>a</p>\n"));
+        QCOMPARE(browser->navigated.last(), sandbox->path(u"site/b.html"_s));
+    }
+
+    void saveNavigatesToTheAddressAsTyped()
+    {
+        makeSite();
+        openFolder(sandbox->path(u"site"_s));
+        doubleClickEntry(0);
+        window->Text1->setText(u" example.com "_s);
+        window->SaveAndUpdate();
+        QCOMPARE(browser->navigated.last(), u" example.com "_s);
+    }
+
+    void failedSaveIsToldAndStillNavigates_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("no file selected") << QString();
+        QTest::newRow("missing folder") << u"nowhere/x.html"_s;
+        QTest::newRow("a folder") << u"site"_s;
+    }
+
+    void failedSaveIsToldAndStillNavigates()
+    {
+        QFETCH(QString, target);
+        makeSite();
+        window->CurrentFile = target.isEmpty() ? QString() : sandbox->path(target);
+        window->Text1->setText(u"somewhere"_s);
+        window->RichTextBox1->replaceAll(u"text"_s);
+        emit window->Command1->clicked();
+        QVERIFY2(window->message().startsWith(u"保存できませんでした"_s),
+                 qPrintable(window->message()));
+        QCOMPARE(browser->navigated.last(), u"somewhere"_s);
+        QVERIFY(window->saveTarget().contains(u"未保存"_s));
+    }
+
+    void replace_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selectionStart"); // -1: whole text
+        QTest::addColumn<int>("selectionLength");
+        QTest::addColumn<bool>("selectionOnly");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("exact case")
+            << u"abcABCabc"_s << -1 << 0 << false << u"abc"_s << u"x"_s << u"xABCx"_s;
+        QTest::newRow("growing") << u"aaa"_s << -1 << 0 << false << u"a"_s << u"aa"_s
+                                 << u"aaaaaa"_s;
+        QTest::newRow("no overlap") << u"aaa"_s << -1 << 0 << false << u"aa"_s << u"b"_s << u"ba"_s;
+        QTest::newRow("empty search")
+            << u"abc"_s << -1 << 0 << false << QString() << u"x"_s << u"abc"_s;
+        QTest::newRow("empty replacement")
+            << u"a-b-c"_s << -1 << 0 << false << u"-"_s << QString() << u"abc"_s;
+        QTest::newRow("full width differs")
+            << u"ａa"_s << -1 << 0 << false << u"a"_s << u"b"_s << u"ａb"_s;
+        QTest::newRow("selection only")
+            << u"abc abc abc"_s << 4 << 3 << true << u"abc"_s << u"X"_s << u"abc X abc"_s;
+        QTest::newRow("nothing selected")
+            << u"abc"_s << 0 << 0 << true << u"abc"_s << u"X"_s << u"abc"_s;
+        QTest::newRow("selection ignored when clear")
+            << u"abc abc"_s << 0 << 3 << false << u"abc"_s << u"X"_s << u"X X"_s;
+    }
+
+    void replace()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, selectionStart);
+        QFETCH(int, selectionLength);
+        QFETCH(bool, selectionOnly);
+        QFETCH(QString, search);
+        QFETCH(QString, replacement);
+        QFETCH(QString, expected);
+        makeSite();
+        window->RichTextBox1->setText(text);
+        if (selectionStart >= 0)
+            window->RichTextBox1->setSelection(0, selectionStart, 0,
+                                               selectionStart + selectionLength);
+        window->Check1->setChecked(selectionOnly);
+        window->Text2->setText(search);
+        window->Text4->setText(replacement);
+        emit window->Command5->clicked();
+        QCOMPARE(window->RichTextBox1->Text(), expected);
+    }
+
+    void replaceLeavesTheFileAlone()
+    {
+        makeSite();
+        openFolder(sandbox->path(u"site"_s));
+        doubleClickEntry(0);
+        window->Text2->setText(u"a"_s);
+        window->Text4->setText(u"z"_s);
+        window->ReplaceText();
+        QCOMPARE(window->RichTextBox1->Text(), u"<p>z</p>\n"_s);
+        QCOMPARE(sandbox->read(u"site/a.html"_s), QByteArray("<p>a</p>\n"));
+    }
+
+    void shadowCopyFollowsTheStoredDocumentOnlyWhenItDiffers()
+    {
+        makeSite();
+        openFolder(sandbox->path(u"site"_s));
+        doubleClickEntry(0);
+        // At start the shadow copy holds its design text, so it is reloaded.
+        QCOMPARE(window->RichTextBox2->Text(), u"RichTextBox2"_s);
+        window->ResyncShadow();
+        QCOMPARE(window->RichTextBox2->Text(), u"<p>a</p>\n"_s);
+
+        // Equal texts: the shadow copy is left alone even when the file changed.
+        sandbox->write(u"site/a.html"_s, "changed on disk");
+        window->ResyncShadow();
+        QCOMPARE(window->RichTextBox2->Text(), u"<p>a</p>\n"_s);
+
+        // Unsaved edits: the shadow copy reloads the file, the editor keeps its text.
+        window->RichTextBox1->setText(u"unsaved"_s);
+        window->ResyncShadow();
+        QCOMPARE(window->RichTextBox2->Text(), u"changed on disk"_s);
+        QCOMPARE(window->RichTextBox1->Text(), u"unsaved"_s);
+
+        // A document that cannot be loaded leaves the shadow copy as it was.
+        window->CurrentFile = sandbox->path(u"site/gone.html"_s);
+        window->ResyncShadow();
+        QCOMPARE(window->RichTextBox2->Text(), u"changed on disk"_s);
+    }
+};
+
+QTEST_MAIN(TestMainRoad)
+#include "tst_mainroad.moc"
