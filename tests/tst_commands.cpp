@@ -170,6 +170,14 @@ private slots:
         QCOMPARE(window->Text1->count(), 0); // Enter adds nothing to the history
     }
 
+    void enterOnAnAddressInTheHistoryNavigatesOnce()
+    {
+        browser->complete(u"file:///a.html"_s, u"A"_s);
+        QCOMPARE(window->Text1->Text(), u"file:///a.html"_s);
+        QTest::keyClick(window->Text1->lineEdit(), Qt::Key_Return);
+        QCOMPARE(browser->navigated, QStringList{u"file:///a.html"_s});
+    }
+
     void choosingAHistoryEntryNavigatesAtOnce()
     {
         browser->complete(u"file:///a.html"_s, u"A"_s);

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QOpenGLWidget>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWebEngineHistory>
@@ -67,6 +69,20 @@ bool readPosition(const QVariant &value, QPointF *position)
 
 WebEngineBrowser::WebEngineBrowser(QWidget *parent) : BrowserView(parent)
 {
+    // The engine adds its drawing surface only when the first page starts to
+    // load. A window that gains such a surface after it was shown is created
+    // again by the window system layer, and loses its maximized state on the
+    // way. A hidden OpenGL widget makes the window composited from the start.
+    // Windowless platforms (offscreen, minimal) have neither a window manager
+    // nor the OpenGL windows such a widget needs.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != u"offscreen" && platform != u"minimal") {
+        auto *surface = new QOpenGLWidget(this);
+        surface->setObjectName(QStringLiteral("compositionAnchor"));
+        surface->setGeometry(0, 0, 1, 1);
+        surface->hide();
+    }
+
     m_view = new QWebEngineView(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

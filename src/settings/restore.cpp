@@ -24,6 +24,23 @@ bool namesADocument(const QString &path)
     return !path.isEmpty() && !QFileInfo(path).isDir();
 }
 
+// What the user must know of how the restored document was read, as when a
+// document is opened from the file chooser.
+Status decodingNotice(const DocumentFormat &format, const QString &path)
+{
+    if (format.encoding == "ISO-8859-1") {
+        return Status::failure(
+            QStringLiteral("この文書の文字コードを判別できませんでした（Latin-1 として表示）: %1")
+                .arg(path));
+    }
+    if (!format.exact) {
+        return Status::failure(
+            QStringLiteral("この文書には保存すると元と違うバイトで書かれる文字があります（%1）: %2")
+                .arg(QString::fromLatin1(format.encoding), path));
+    }
+    return Status::success();
+}
+
 } // namespace
 
 void form1::RestoreState()
@@ -71,6 +88,8 @@ void form1::RestoreState()
     const Status loaded = RichTextBox1->LoadFile(StateLines[2]);
     if (namesADocument(StateLines[2]))
         report(loaded);
+    if (loaded)
+        report(decodingNotice(RichTextBox1->Format(), StateLines[2]));
     report(WebBrowser1->Navigate(paths::fileAddress(StateLines[2])));
     CurrentFile = StateLines[2];
     showSaveTarget();
@@ -124,6 +143,20 @@ void form1::applyPlacement()
     const QSize frame = frameGeometry().size() - size();
     resize(twips::toPixelsX(SavedWidth) - frame.width(), height());
     resize(width(), twips::toPixelsY(SavedHeight) - frame.height());
+    if (!isVisible())
+        m_pendingOuter = QSize(twips::toPixelsX(SavedWidth), twips::toPixelsY(SavedHeight));
+}
+
+void form1::fitPendingPlacement()
+{
+    if (!m_pendingOuter.isValid() || windowState() != Qt::WindowNoState)
+        return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0)
+        return; // no frame yet, or none at all
+    const QSize inner = m_pendingOuter - frame;
+    m_pendingOuter = QSize();
+    resize(inner);
 }
 
 Qt::WindowStates form1::windowStateFromRecord(qint16 state) const

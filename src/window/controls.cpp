@@ -216,6 +216,12 @@ FolderTree::FolderTree(QWidget *parent) : QTreeView(parent), m_model(new QFileSy
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setExpandsOnDoubleClick(false);
     connect(this, &QTreeView::doubleClicked, this, &FolderTree::openIndex);
+    // The model reads folders in the background; once a folder on the way to
+    // the path has been read, the path can be shown.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
+        if (!m_path.isEmpty() && QDir::fromNativeSeparators(m_path).startsWith(loaded))
+            showPath();
+    });
 }
 
 Status FolderTree::setPath(const QString &path)
@@ -261,7 +267,7 @@ void FolderTree::showPath()
         return;
     expand(index);
     setCurrentIndex(index);
-    scrollTo(index);
+    scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 // ---------------------------------------------------------------- ImageList

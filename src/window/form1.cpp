@@ -73,6 +73,24 @@ constexpr double ToolButtonWidth = 870;
 constexpr double ToolButtonHeight = 525;
 constexpr double StatusPanelWidth = 13050;
 
+// A text for the status bar's one line. A text of absurd length (a damaged
+// settings file can name a path of megabytes) is cut in the middle, never inside
+// a character: laying it out whole would stall the window for many seconds.
+QString forStatusBar(const QString &text)
+{
+    constexpr qsizetype Longest = 500;
+    constexpr qsizetype Kept = 240;
+    if (text.size() <= Longest)
+        return text;
+    qsizetype head = Kept;
+    if (text[head - 1].isHighSurrogate())
+        --head;
+    qsizetype tail = text.size() - Kept;
+    if (text[tail].isLowSurrogate())
+        ++tail;
+    return text.first(head) + QStringLiteral("…") + text.sliced(tail);
+}
+
 } // namespace
 
 // The icons are compiled into the window's static library; bring them in before
@@ -152,6 +170,10 @@ void form1::createToolbar()
     tbToolBar->setFloatable(false);
     tbToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tbToolBar->setIconSize(QSize(16, 16));
+    // Captions of five characters fit the designed button width at 8 points.
+    QFont captionFont = tbToolBar->font();
+    captionFont.setPointSize(8);
+    tbToolBar->setFont(captionFont);
 
     struct Button {
         const char16_t *caption;
@@ -465,6 +487,13 @@ void form1::resizeEvent(QResizeEvent *event)
     QMainWindow::resizeEvent(event);
     dockBars();
     LayoutPanes();
+    fitPendingPlacement();
+}
+
+void form1::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    fitPendingPlacement();
 }
 
 void form1::changeEvent(QEvent *event)
@@ -492,7 +521,7 @@ void form1::report(const Status &status)
 {
     if (status)
         return;
-    m_messages.append(status.reason());
+    m_messages.append(forStatusBar(status.reason()));
     showMessage(m_messages.join(QStringLiteral("　／　")));
 }
 
@@ -511,7 +540,8 @@ void form1::showMessage(const QString &text)
 
 void form1::showSaveTarget()
 {
-    const QString target = CurrentFile.isEmpty() ? QStringLiteral("（なし）") : CurrentFile;
+    const QString target =
+        CurrentFile.isEmpty() ? QStringLiteral("（なし）") : forStatusBar(CurrentFile);
     const QString mark =
         RichTextBox1->isModified() ? QStringLiteral("　● 未保存の変更あり") : QString();
     m_saveTarget->setText(QStringLiteral("保存先: ") + target + mark);

@@ -168,6 +168,7 @@ private:
 
     void setVisible(bool visible) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -181,6 +182,7 @@ private:
     void showFavoriteNames();
     bool readPlacement();
     void applyPlacement();
+    void fitPendingPlacement();
     void writePlacement();
     Qt::WindowStates windowStateFromRecord(qint16 state) const;
     qint16 windowStateRecord() const;
@@ -189,5 +191,8 @@ private:
     QLabel *m_messageArea = nullptr;
     QLabel *m_saveTarget = nullptr;
     QStringList m_messages;
+    // An outer size applied before the window had its frame: the frame is taken
+    // off once the window system has put one around it.
+    QSize m_pendingOuter;
     bool m_loaded = false;
 };
