@@ -428,6 +428,14 @@ void Test_corerules::replaceEvery()
     QFETCH(QString, expected);
 
     QCOMPARE(::replaceEvery(text, search, replacement), expected);
+
+    // The same scan over UTF-8, as the editor runs it; false when nothing changes.
+    QByteArray utf8;
+    const bool changed =
+        replaceEveryUtf8(text.toUtf8(), search.toUtf8(), replacement.toUtf8(), &utf8);
+    QCOMPARE(changed, expected != text);
+    if (changed)
+        QCOMPARE(utf8, expected.toUtf8());
 }
 
 QTEST_MAIN(Test_corerules)

@@ -3,6 +3,7 @@
 // leaves the old file whole.
 #include "components/atomicwriter.h"
 #include "components/documentcodec.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,25 +22,6 @@ Q_DECLARE_METATYPE(LineEnding)
 
 namespace {
 
-QString fixturePath(const QString &name)
-{
-    return QString::fromUtf8(TOLVANE_FIXTURES) + u"/codec/"_s + name;
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<unreadable>");
-    return file.readAll();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 const char *lineEndingName(LineEnding ending)
 {
     switch (ending) {
@@ -52,35 +34,6 @@ const char *lineEndingName(LineEnding ending)
     }
     return "?";
 }
-
-// Root writes into read-only folders and reads unreadable files: for the scope of a
-// permission test the process acts as the unprivileged user "nobody".
-class WithoutPrivileges {
-public:
-    WithoutPrivileges()
-    {
-#ifdef Q_OS_UNIX
-        if (geteuid() == 0)
-            m_dropped = seteuid(65534) == 0;
-        m_effective = m_dropped || geteuid() != 0;
-#endif
-    }
-    ~WithoutPrivileges()
-    {
-#ifdef Q_OS_UNIX
-        if (m_dropped && seteuid(0) != 0)
-            qFatal("cannot take the privileges back");
-#endif
-    }
-    bool effective() const
-    {
-        return m_effective;
-    }
-
-private:
-    bool m_dropped = false;
-    bool m_effective = true;
-};
 
 // The text written into the files that a refused write or read must not touch.
 const QByteArray OldContent = QByteArrayLiteral("old content\n");
@@ -357,7 +310,7 @@ void Test_documentcodec::writeRefused()
                                                       QFile::ReadOther));
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner |
                                                   QFile::ReadOther | QFile::ExeOther));
-        WithoutPrivileges unprivileged;
+        AsOrdinaryUser unprivileged;
         if (!unprivileged.effective())
             QSKIP("cannot act as an unprivileged user");
         status = writeFileAtomically(path, QByteArrayLiteral("new content\n"));
@@ -441,7 +394,7 @@ void Test_documentcodec::readRefused()
         QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
         QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther |
                                                       QFile::ReadOther));
-        WithoutPrivileges unprivileged;
+        AsOrdinaryUser unprivileged;
         if (!unprivileged.effective())
             QSKIP("cannot act as an unprivileged user");
         read = readWholeFile(path, &bytes);

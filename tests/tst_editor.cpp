@@ -3,6 +3,7 @@
 // nothing, and the editor's selection, line endings, undo and modified state.
 #include "components/shadowtext.h"
 #include "components/sourceeditor.h"
+#include "support/testfiles.h"
 
 #include <Qsci/qscilexerhtml.h>
 
@@ -19,25 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString fixturePath(const QString &name)
-{
-    return QString::fromUtf8(TOLVANE_FIXTURES) + u"/codec/"_s + name;
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<unreadable>");
-    return file.readAll();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // Both holders of the contract: "editor" is RichTextBox1, "shadow" RichTextBox2.
 const QList<QByteArray> Kinds{"editor", "shadow"};

@@ -2,8 +2,7 @@
 #include "components/shadowtext.h"
 #include "components/sourceeditor.h"
 #include "files/filelist.h"
-#include "support/sandbox.h"
-#include "support/scriptedbrowser.h"
+#include "support/windowfixture.h"
 #include "window/controls.h"
 #include "window/form1.h"
 
@@ -16,20 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
-class TestFileOperations : public QObject {
+class TestFileOperations : public QObject, WindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<Sandbox> sandbox;
-    std::unique_ptr<form1> window;
-    ScriptedBrowser *browser = nullptr;
-
-    void makeWindow()
-    {
-        window.reset();
-        browser = new ScriptedBrowser;
-        window = std::make_unique<form1>(browser);
-        window->endProgram = [] {};
-    }
 
     // The site folder with a.html open, as recorded by a double click.
     void openSite()
@@ -41,23 +28,9 @@ class TestFileOperations : public QObject {
         window->RestoreState();
     }
 
-    void select(int index)
-    {
-        window->Combo1->setListIndex(index);
-        emit window->Combo1->Click();
-    }
-
 private slots:
-    void init()
-    {
-        sandbox = std::make_unique<Sandbox>();
-        makeWindow();
-    }
-    void cleanup()
-    {
-        window.reset();
-        sandbox.reset();
-    }
+    void init() { startWindowTest(); }
+    void cleanup() { endWindowTest(); }
 
     // ---------------------------------------------------------------- create
 
@@ -124,7 +97,7 @@ private slots:
     void deleteRemovesTheSelectedFile()
     {
         openSite();
-        select(1);
+        clickEntry(1);
         emit window->Command3->clicked();
         QVERIFY(!sandbox->exists(u"site/b.html"_s));
         QCOMPARE(window->Combo1->entries(), QStringList{u"a.html"_s});
@@ -134,7 +107,7 @@ private slots:
     void deletingTheOpenDocumentLeavesTheEditorsText()
     {
         openSite();
-        select(0);
+        clickEntry(0);
         window->DeleteSelectedFile();
         QVERIFY(!sandbox->exists(u"site/a.html"_s));
         QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
@@ -155,7 +128,7 @@ private slots:
         QFETCH(bool, removeBehind);
         openSite();
         if (selectFirst)
-            select(1);
+            clickEntry(1);
         if (removeBehind)
             QFile::remove(sandbox->path(u"site/b.html"_s));
         window->RichTextBox1->setText(u"unsaved"_s);
@@ -171,7 +144,7 @@ private slots:
     void renameFollowsTheNewName()
     {
         openSite();
-        select(0);
+        clickEntry(0);
         window->M1_11->trigger();
         QCOMPARE(window->Text3->text(), u"a.html"_s);
         window->Text3->setText(u"z.html"_s);
@@ -191,7 +164,7 @@ private slots:
     void renameKeepsTheNameExactlyAsTyped()
     {
         openSite();
-        select(1);
+        clickEntry(1);
         window->Text3->setText(u"b"_s);
         window->RenameSelectedFile();
         QVERIFY(sandbox->exists(u"site/b"_s));
@@ -210,7 +183,7 @@ private slots:
     {
         QFETCH(QString, newName);
         openSite();
-        select(0);
+        clickEntry(0);
         window->Text3->setText(newName);
         const QByteArray state = sandbox->read(u"property.ini"_s);
         emit window->Command4->clicked();
@@ -234,7 +207,7 @@ private slots:
     void storedFavoriteShowsItsNameAndSurvivesARestart()
     {
         openSite();
-        select(1);
+        clickEntry(1);
         window->Combo2->setCurrentIndex(2);
         window->Text6->setText(u"ページB"_s);
         emit window->Command7->clicked();

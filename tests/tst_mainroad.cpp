@@ -4,8 +4,7 @@
 #include "components/shadowtext.h"
 #include "components/sourceeditor.h"
 #include "files/filelist.h"
-#include "support/sandbox.h"
-#include "support/scriptedbrowser.h"
+#include "support/windowfixture.h"
 #include "window/controls.h"
 #include "window/form1.h"
 #include "window/twips.h"
@@ -21,20 +20,8 @@
 
 using namespace Qt::StringLiterals;
 
-class TestMainRoad : public QObject {
+class TestMainRoad : public QObject, WindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<Sandbox> sandbox;
-    std::unique_ptr<form1> window;
-    ScriptedBrowser *browser = nullptr;
-
-    void makeWindow()
-    {
-        window.reset();
-        browser = new ScriptedBrowser;
-        window = std::make_unique<form1>(browser);
-        window->endProgram = [] {};
-    }
 
     // A folder "site" with two pages, a page in another case and a text file.
     void makeSite()
@@ -48,29 +35,9 @@ class TestMainRoad : public QObject {
 
     void openFolder(const QString &folder) { QVERIFY(window->Dir1->setPath(folder)); }
 
-    void clickEntry(int index)
-    {
-        window->Combo1->setListIndex(index);
-        emit window->Combo1->Click();
-    }
-
-    void doubleClickEntry(int index)
-    {
-        clickEntry(index);
-        emit window->Combo1->DblClick();
-    }
-
 private slots:
-    void init()
-    {
-        sandbox = std::make_unique<Sandbox>();
-        makeWindow();
-    }
-    void cleanup()
-    {
-        window.reset();
-        sandbox.reset();
-    }
+    void init() { startWindowTest(); }
+    void cleanup() { endWindowTest(); }
 
     // ---------------------------------------------------------------- restore
 

@@ -152,6 +152,16 @@ Status writeFileAtomically(const QString &path, const QByteArray &bytes)
         file.commit(); // discards the temporary file; the target stays as it was
         return Status::failure(u"ファイルに書き込めません: %1 (%2)"_s.arg(shown, why));
     }
+    // A small file is only buffered by write(). commit() flushes the buffer but does
+    // not look at the outcome: on a full disk it would put an empty file in place
+    // and report success. The buffer is flushed here, and checked.
+    errno = 0;
+    if (!file.flush()) {
+        const QString why = describeFailure(errno, file);
+        file.cancelWriting();
+        file.commit();
+        return Status::failure(u"ファイルに書き込めません: %1 (%2)"_s.arg(shown, why));
+    }
     errno = 0;
     if (!file.commit()) {
         return Status::failure(

@@ -148,7 +148,10 @@ QString controlsForIcu(const QString &text)
 
 // The name QStringConverter knows the encoding by (ICU's canonical name for the
 // legacy ones, so "sjis", "CP932" and "windows-31j" all become "Shift_JIS"); empty
-// when the encoding is not available.
+// when the encoding is not available, or when it does not keep ASCII as it is. A
+// browser takes no such encoding from a page (EBCDIC, UTF-7; and the detector names
+// "UTF-16" or "UTF-32" only from a mark, which decoding has already tried), and the
+// line endings are counted on the bytes.
 QByteArray canonicalName(const QByteArray &name)
 {
     if (name.isEmpty())
@@ -156,7 +159,12 @@ QByteArray canonicalName(const QByteArray &name)
     const QStringDecoder decoder(name.constData());
     if (!decoder.isValid())
         return {};
-    return QByteArray(decoder.name());
+    const QByteArray canonical(decoder.name());
+    const QByteArray ascii = QByteArrayLiteral("<meta charset=\"x-y_z.0:9\">\r\n\t ABC");
+    QStringEncoder encoder(canonical.constData());
+    if (encoder.encode(QString::fromLatin1(ascii)) != ascii)
+        return {};
+    return canonical;
 }
 
 // Decodes the whole of bytes; true only when every byte was understood.
@@ -411,6 +419,43 @@ QString describeUnencodable(QStringView text, qsizetype index, const QByteArray 
         QString::number(lineNumberAt(text, index)), shown, QString::fromLatin1(encoding));
 }
 
+// Seven-bit bytes read the same in any ASCII-based encoding: the page's declared
+// charset is then kept, so that Japanese typed into a page declaring Shift_JIS is
+// saved in Shift_JIS. Seven-bit text with escape sequences may be ISO-2022-JP. True
+// when one of those encodings takes the bytes.
+bool decodeSevenBit(const QByteArray &bytes, DecodedDocument *document)
+{
+    QList<QByteArray> sevenBit{declaredCharset(bytes)};
+    if (bytes.contains('\x1B'))
+        sevenBit.append(Iso2022JpName);
+    for (const QByteArray &encoding : std::as_const(sevenBit)) {
+        QString candidate;
+        if (!encoding.isEmpty() && !isUtf8(encoding) &&
+            decodeCleanly(encoding, bytes, &candidate) &&
+            encodesBackTo(candidate, encoding, bytes)) {
+            *document = finish(std::move(candidate), encoding, false, true, bytes);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    unsigned char any = 0;
+    for (const char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+// The text of the editor's UTF-8 storage. QString::fromUtf8 drops a leading U+FEFF;
+// the decoder keeps it, as every other character.
+QString fromUtf8Text(QByteArrayView utf8)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
+}
+
 } // namespace
 
 DecodedDocument decodeDocument(const QByteArray &bytes)
@@ -431,23 +476,12 @@ DecodedDocument decodeDocument(const QByteArray &bytes)
             return finish(std::move(text), encoding, true, true, body);
     }
 
-    // Valid UTF-8. When every byte is below 0x80 the text reads the same in any
-    // ASCII-based encoding: the page's declared charset is then kept, so that
-    // Japanese typed into a page declaring Shift_JIS is saved in Shift_JIS. Seven-bit
-    // text with escape sequences may be ISO-2022-JP.
+    // Valid UTF-8, unless its bytes are all seven-bit and another encoding claims
+    // them.
     if (decodeCleanly(Utf8Name, bytes, &text)) {
-        if (text.size() == bytes.size()) {
-            QList<QByteArray> sevenBit{declaredCharset(bytes)};
-            if (bytes.contains('\x1B'))
-                sevenBit.append(Iso2022JpName);
-            for (const QByteArray &encoding : std::as_const(sevenBit)) {
-                QString candidate;
-                if (!encoding.isEmpty() && !isUtf8(encoding) &&
-                    decodeCleanly(encoding, bytes, &candidate) &&
-                    encodesBackTo(candidate, encoding, bytes))
-                    return finish(std::move(candidate), encoding, false, true, bytes);
-            }
-        }
+        DecodedDocument sevenBit;
+        if (text.size() == bytes.size() && decodeSevenBit(bytes, &sevenBit))
+            return sevenBit;
         return finish(std::move(text), Utf8Name, false, true, bytes);
     }
 
@@ -528,6 +562,44 @@ Status loadDocument(const QString &path, DecodedDocument *document)
     return Status::success();
 }
 
+// A document in UTF-8 is handed on as it was read, after the checks decodeDocument
+// makes (a valid UTF-8 mark and body; all of it valid UTF-8 and not taken by a
+// seven-bit encoding); any other is decoded and converted.
+DecodedUtf8Document decodeDocumentToUtf8(QByteArray bytes)
+{
+    const UnicodeForm &utf8Form = UnicodeForms[0];
+    const QByteArrayView mark(utf8Form.mark, utf8Form.markSize);
+    if (bytes.startsWith(mark) && QByteArrayView(bytes).sliced(mark.size()).isValidUtf8()) {
+        const DocumentFormat format =
+            finish(QString(), Utf8Name, true, true, QByteArrayView(bytes).sliced(mark.size()))
+                .format;
+        bytes.remove(0, mark.size());
+        return {std::move(bytes), format};
+    }
+    // A valid UTF-8 document cannot begin with the mark of another Unicode form: the
+    // bytes 0xFE and 0xFF never occur in UTF-8.
+    const bool ascii = isAscii(bytes);
+    if (ascii || bytes.isValidUtf8()) {
+        DecodedDocument sevenBit;
+        if (ascii && decodeSevenBit(bytes, &sevenBit))
+            return {sevenBit.text.toUtf8(), sevenBit.format};
+        const DocumentFormat format = finish(QString(), Utf8Name, false, true, bytes).format;
+        return {std::move(bytes), format};
+    }
+    DecodedDocument document = decodeDocument(bytes);
+    return {document.text.toUtf8(), document.format};
+}
+
+Status loadDocumentAsUtf8(const QString &path, DecodedUtf8Document *document)
+{
+    QByteArray bytes;
+    const Status read = readWholeFile(path, &bytes);
+    if (!read)
+        return read;
+    *document = decodeDocumentToUtf8(std::move(bytes));
+    return Status::success();
+}
+
 Status saveDocument(const QString &path, const QString &text, const DocumentFormat &format)
 {
     QByteArray bytes;
@@ -537,4 +609,21 @@ Status saveDocument(const QString &path, const QString &text, const DocumentForm
             QDir::toNativeSeparators(path), encoded.reason()));
     }
     return writeFileAtomically(path, bytes);
+}
+
+Status saveDocumentFromUtf8(const QString &path, QByteArrayView utf8, const DocumentFormat &format)
+{
+    // Valid UTF-8 is already the bytes of a UTF-8 document: written as it is, after
+    // the mark when the document has one and is not empty.
+    if (isUtf8(format.encoding) && utf8.isValidUtf8()) {
+        if (!format.byteOrderMark || utf8.isEmpty())
+            return writeFileAtomically(path, QByteArray::fromRawData(utf8.data(), utf8.size()));
+        const UnicodeForm &utf8Form = UnicodeForms[0];
+        QByteArray marked;
+        marked.reserve(utf8Form.markSize + utf8.size());
+        marked.append(utf8Form.mark, utf8Form.markSize);
+        marked.append(utf8);
+        return writeFileAtomically(path, marked);
+    }
+    return saveDocument(path, fromUtf8Text(utf8), format);
 }

@@ -35,3 +35,16 @@ Status encodeDocument(const QString &text, const DocumentFormat &format, QByteAr
 
 Status loadDocument(const QString &path, DecodedDocument *document);
 Status saveDocument(const QString &path, const QString &text, const DocumentFormat &format);
+
+// The same, with the text as UTF-8 (the editor's storage): utf8 is exactly
+// decodeDocument(bytes).text.toUtf8(), and a document that is UTF-8 already is handed
+// on as read, without a round trip through UTF-16.
+struct DecodedUtf8Document {
+    QByteArray utf8;
+    DocumentFormat format;
+};
+DecodedUtf8Document decodeDocumentToUtf8(QByteArray bytes);
+Status loadDocumentAsUtf8(const QString &path, DecodedUtf8Document *document);
+// Saves the text given as UTF-8 (a leading U+FEFF is a character of the text) as
+// saveDocument saves it; valid UTF-8 in a UTF-8 document is written as it is.
+Status saveDocumentFromUtf8(const QString &path, QByteArrayView utf8, const DocumentFormat &format);

@@ -79,11 +79,10 @@ SourceEditor::SourceEditor(QWidget *parent) : QsciScintilla(parent)
 // length, so a NUL inside it is kept (QsciScintilla::text() stops at the first one).
 QString SourceEditor::Text() const
 {
-    const long length = SendScintilla(SCI_GETLENGTH);
-    if (length <= 0)
+    const QByteArrayView bytes = utf8Text();
+    if (bytes.isEmpty())
         return QString();
-    const auto *bytes = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return fromScintilla(bytes, length);
+    return fromScintilla(bytes.data(), bytes.size());
 }
 
 // New content, as a load puts it in: the old content is not kept for undo and the
@@ -92,10 +91,12 @@ QString SourceEditor::Text() const
 void SourceEditor::putContent(const QByteArray &utf8)
 {
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
-    SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_ALLOCATE, long(utf8.size()) + 1);
-    if (!utf8.isEmpty())
-        SendScintilla(SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
+    changeInBulk([&] {
+        SendScintilla(SCI_CLEARALL);
+        SendScintilla(SCI_ALLOCATE, long(utf8.size()) + 1);
+        if (!utf8.isEmpty())
+            SendScintilla(SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
+    });
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     setUnmodified();
@@ -113,15 +114,21 @@ void SourceEditor::setText(const QString &text)
 
 void SourceEditor::replaceAll(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    replaceAllUtf8(text.toUtf8());
+}
+
+void SourceEditor::replaceAllUtf8(const QByteArray &utf8)
+{
     const long firstLine = SendScintilla(SCI_GETFIRSTVISIBLELINE);
     const long caret = SendScintilla(SCI_GETCURRENTPOS);
     const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, caret);
     const long caretColumn = SendScintilla(SCI_GETCOLUMN, caret);
     beginUndoAction();
-    SendScintilla(SCI_CLEARALL);
-    if (!utf8.isEmpty())
-        SendScintilla(SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
+    changeInBulk([&] {
+        SendScintilla(SCI_CLEARALL);
+        if (!utf8.isEmpty())
+            SendScintilla(SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
+    });
     endUndoAction();
     // The same line and column, or the nearest that the new text has; never inside
     // a character.
@@ -144,14 +151,13 @@ void SourceEditor::setFormat(const DocumentFormat &format)
 
 Status SourceEditor::LoadFile(const QString &path)
 {
-    DecodedDocument document;
-    const Status loaded = loadDocument(path, &document);
+    // A UTF-8 document reaches the editor's UTF-8 storage as it was read.
+    DecodedUtf8Document document;
+    const Status loaded = loadDocumentAsUtf8(path, &document);
     if (!loaded)
         return loaded;
     setFormat(document.format);
-    const QByteArray utf8 = document.text.toUtf8();
-    document.text = QString();
-    putContent(utf8);
+    putContent(document.utf8);
     return Status::success();
 }
 
@@ -161,11 +167,13 @@ Status SourceEditor::LoadFile(const QString &path)
 Status SourceEditor::SaveFile(const QString &path, int fileType)
 {
     Q_UNUSED(fileType);
-    const QString text = Text();
+    // The storage is handed to the codec as it is: a UTF-8 document is written
+    // without a round trip through UTF-16.
+    const QByteArrayView bytes = utf8Text();
     DocumentFormat format = m_format;
-    if (text.isEmpty())
+    if (bytes.isEmpty())
         format.byteOrderMark = false;
-    const Status saved = saveDocument(path, text, format);
+    const Status saved = saveDocumentFromUtf8(path, bytes, format);
     if (saved)
         setUnmodified();
     return saved;
@@ -173,26 +181,47 @@ Status SourceEditor::SaveFile(const QString &path, int fileType)
 
 QString SourceEditor::SelText() const
 {
+    const QByteArrayView bytes = utf8SelText();
+    if (bytes.isEmpty())
+        return QString();
+    return fromScintilla(bytes.data(), bytes.size());
+}
+
+QByteArrayView SourceEditor::utf8Text() const
+{
+    const long length = SendScintilla(SCI_GETLENGTH);
+    if (length <= 0)
+        return {};
+    return {static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER)), length};
+}
+
+QByteArrayView SourceEditor::utf8SelText() const
+{
     const long start = SendScintilla(SCI_GETSELECTIONSTART);
     const long end = SendScintilla(SCI_GETSELECTIONEND);
     if (end <= start)
-        return QString();
-    QByteArray bytes(end - start + 1, Qt::Uninitialized);
-    SendScintilla(SCI_GETTEXTRANGE, start, end, bytes.data());
-    return fromScintilla(bytes.constData(), end - start);
+        return {};
+    // Scintilla returns the address as its integer result.
+    const long address = SendScintilla(SCI_GETRANGEPOINTER, start, end - start);
+    return {reinterpret_cast<const char *>(address), end - start};
 }
 
 // The selection alone is replaced, the caret then stands after the new text.
 // Without a selection nothing happens.
 void SourceEditor::setSelText(const QString &text)
 {
+    setSelUtf8(text.toUtf8());
+}
+
+void SourceEditor::setSelUtf8(QByteArrayView utf8)
+{
     const long start = SendScintilla(SCI_GETSELECTIONSTART);
     const long end = SendScintilla(SCI_GETSELECTIONEND);
     if (end <= start)
         return;
-    const QByteArray utf8 = text.toUtf8();
     SendScintilla(SCI_SETTARGETRANGE, start, end);
-    SendScintilla(SCI_REPLACETARGET, uintptr_t(utf8.size()), utf8.constData());
+    // Scintilla wants an address even for no text.
+    SendScintilla(SCI_REPLACETARGET, uintptr_t(utf8.size()), utf8.isEmpty() ? "" : utf8.data());
     SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_GETTARGETEND));
 }
 
@@ -204,6 +233,26 @@ bool SourceEditor::isModified() const
 void SourceEditor::setUnmodified()
 {
     SendScintilla(SCI_SETSAVEPOINT);
+}
+
+// Scintilla reports every change to QsciScintilla, which copies the text changed and
+// converts it to a QString for accessibility: for a change of the whole content of a
+// large document those reports cost more than the change itself. A change of the
+// whole content runs with the reports masked (QsciScintilla acts on none but the
+// text changes, and on fold changes when folding, which this editor does not use);
+// the editor's own signals follow it once.
+void SourceEditor::changeInBulk(const std::function<void()> &change)
+{
+    const long linesBefore = SendScintilla(SCI_GETLINECOUNT);
+    const long lengthBefore = SendScintilla(SCI_GETLENGTH);
+    const long mask = SendScintilla(SCI_GETMODEVENTMASK);
+    SendScintilla(SCI_SETMODEVENTMASK, 0L);
+    change();
+    SendScintilla(SCI_SETMODEVENTMASK, mask);
+    if (lengthBefore > 0 || SendScintilla(SCI_GETLENGTH) > 0)
+        emit textChanged();
+    if (SendScintilla(SCI_GETLINECOUNT) != linesBefore)
+        emit linesChanged();
 }
 
 void SourceEditor::updateLineNumberWidth()

@@ -6,6 +6,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <functional>
+
 class SourceEditor : public QsciScintilla, public PlainTextDocument {
     Q_OBJECT
 public:
@@ -29,12 +31,21 @@ public:
     QString SelText() const;
     void setSelText(const QString &text);
 
+    // The text and the selection's text as the editor stores them, in UTF-8. The view
+    // stays valid until the text next changes.
+    QByteArrayView utf8Text() const;
+    QByteArrayView utf8SelText() const;
+    // replaceAll and setSelText given UTF-8.
+    void replaceAllUtf8(const QByteArray &utf8);
+    void setSelUtf8(QByteArrayView utf8);
+
     // True once the text differs from what was last loaded, saved or set.
     bool isModified() const;
     void setUnmodified();
 
 private:
     void putContent(const QByteArray &utf8);
+    void changeInBulk(const std::function<void()> &change);
     void updateLineNumberWidth();
 
     DocumentFormat m_format;

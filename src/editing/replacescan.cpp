@@ -1,5 +1,7 @@
 #include "editing/replacescan.h"
 
+#include <QByteArrayMatcher>
+
 QString replaceEvery(const QString &text, const QString &search, const QString &replacement)
 {
     if (search.isEmpty())
@@ -21,4 +23,29 @@ QString replaceEvery(const QString &text, const QString &search, const QString &
     }
     result.append(QStringView(text).sliced(from));
     return result;
+}
+
+bool replaceEveryUtf8(QByteArrayView text, QByteArrayView search, QByteArrayView replacement,
+                      QByteArray *result)
+{
+    if (search.isEmpty())
+        return false;
+    const QByteArrayMatcher matcher(search.data(), search.size());
+    qsizetype match = matcher.indexIn(text);
+    if (match < 0)
+        return false;
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    while (match >= 0) {
+        out.append(text.sliced(from, match - from));
+        out.append(replacement);
+        from = match + search.size();
+        match = matcher.indexIn(text, from);
+    }
+    out.append(text.sliced(from));
+    if (out == text)
+        return false;
+    *result = std::move(out);
+    return true;
 }

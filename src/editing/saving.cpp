@@ -29,17 +29,22 @@ void form1::SaveAndUpdate()
 
 Status form1::ReplaceText()
 {
+    // The scan runs over the editor's own UTF-8. A search holding half of a surrogate
+    // pair matches nothing: the editor's text never holds one.
     const bool selectionOnly = Check1->isChecked();
-    const QString target = selectionOnly ? RichTextBox1->SelText() : RichTextBox1->Text();
     const QString search = Text2->text();
     const QString replacement = Text4->text();
-    const QString result = replaceEvery(target, search, replacement);
-    if (result == target)
+    if (!QStringView(search).isValidUtf16())
+        return Status::success();
+    const QByteArrayView target =
+        selectionOnly ? RichTextBox1->utf8SelText() : RichTextBox1->utf8Text();
+    QByteArray result;
+    if (!replaceEveryUtf8(target, search.toUtf8(), replacement.toUtf8(), &result))
         return Status::success();
     if (selectionOnly)
-        RichTextBox1->setSelText(result);
+        RichTextBox1->setSelUtf8(result);
     else
-        RichTextBox1->replaceAll(result);
+        RichTextBox1->replaceAllUtf8(result);
     return Status::success();
 }
 

@@ -43,6 +43,7 @@ Status form1::OpenSelectedFile()
 {
     if (Status loaded = RichTextBox1->LoadFile(Text1->Text()); !loaded)
         return loaded;
+    reportDecoding(Text1->Text());
     if (Status started = WebBrowser1->Navigate(paths::fileAddress(Text1->Text())); !started)
         return started;
     return WriteStateFile();
@@ -61,4 +62,21 @@ Status form1::WriteStateFile()
     records.addString(File1->Path());
     records.addString(Text1->Text());
     return records.writeTo(SettingsPath);
+}
+
+void form1::reportDecoding(const QString &path)
+{
+    // What the user must know of how the editor read a document: one whose
+    // encoding could not be told is shown one character a byte, and one holding
+    // characters with two codes is not written back byte for byte.
+    const DocumentFormat format = RichTextBox1->Format();
+    if (format.encoding == "ISO-8859-1") {
+        report(Status::failure(
+            QStringLiteral("この文書の文字コードを判別できませんでした（Latin-1 として表示）: %1")
+                .arg(path)));
+    } else if (!format.exact) {
+        report(Status::failure(
+            QStringLiteral("この文書には保存すると元と違うバイトで書かれる文字があります（%1）: %2")
+                .arg(QString::fromLatin1(format.encoding), path)));
+    }
 }

@@ -24,21 +24,17 @@ bool namesADocument(const QString &path)
     return !path.isEmpty() && !QFileInfo(path).isDir();
 }
 
-// What the user must know of how the restored document was read, as when a
-// document is opened from the file chooser.
-Status decodingNotice(const DocumentFormat &format, const QString &path)
+// A favorite's name as its menu item and its slot show it. A name of absurd length
+// (a damaged favorite.ini can hold megabytes) is cut, never inside a character:
+// laying it out whole would stall the window for many seconds. The favorite keeps
+// its whole name.
+QString shownName(const QString &name)
 {
-    if (format.encoding == "ISO-8859-1") {
-        return Status::failure(
-            QStringLiteral("この文書の文字コードを判別できませんでした（Latin-1 として表示）: %1")
-                .arg(path));
-    }
-    if (!format.exact) {
-        return Status::failure(
-            QStringLiteral("この文書には保存すると元と違うバイトで書かれる文字があります（%1）: %2")
-                .arg(QString::fromLatin1(format.encoding), path));
-    }
-    return Status::success();
+    constexpr qsizetype Longest = 200;
+    if (name.size() <= Longest)
+        return name;
+    const qsizetype kept = name[Longest - 1].isHighSurrogate() ? Longest - 1 : Longest;
+    return name.first(kept) + QStringLiteral("…");
 }
 
 } // namespace
@@ -89,7 +85,7 @@ void form1::RestoreState()
     if (namesADocument(StateLines[2]))
         report(loaded);
     if (loaded)
-        report(decodingNotice(RichTextBox1->Format(), StateLines[2]));
+        reportDecoding(StateLines[2]);
     report(WebBrowser1->Navigate(paths::fileAddress(StateLines[2])));
     CurrentFile = StateLines[2];
     showSaveTarget();
@@ -112,9 +108,9 @@ void form1::RefreshAll()
 void form1::showFavoriteNames()
 {
     for (int slot = 0; slot < 5; ++slot)
-        M2_[slot]->setText(Favorites[0][slot]);
+        M2_[slot]->setText(shownName(Favorites[0][slot]));
     for (int slot = 0; slot < 5; ++slot)
-        Combo2->setItemText(slot, Favorites[0][slot]);
+        Combo2->setItemText(slot, shownName(Favorites[0][slot]));
 }
 
 bool form1::readPlacement()

@@ -180,6 +180,7 @@ private:
     void showMessage(const QString &text);
     void showSaveTarget();
     void showFavoriteNames();
+    void reportDecoding(const QString &path);
     bool readPlacement();
     void applyPlacement();
     void fitPendingPlacement();

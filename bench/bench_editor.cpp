@@ -1,0 +1,337 @@
+// The measures of the editor: ReplaceText, LoadFile and SaveFile, and the page whose
+// markup is one long line.
+#include "benchutil.h"
+#include "components/documentcodec.h"
+#include "components/sourceeditor.h"
+#include "editing/replacescan.h"
+#include "measures.h"
+#include "nullbrowser.h"
+#include "window/controls.h"
+#include "window/form1.h"
+
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace bench {
+
+namespace {
+
+std::vector<qsizetype> documentSizes()
+{
+    if (settings().quick)
+        return {1 * MB, 10 * MB};
+    return {1 * MB, 10 * MB, 100 * MB};
+}
+
+// The target is set for the largest size of the run.
+double targetFor(qsizetype size, double target)
+{
+    return size == documentSizes().back() ? target : 0;
+}
+
+// The program's window with a preview that loads nothing, shown, in an empty
+// working folder (no settings files: the restore finds nothing to open).
+struct Window {
+    QTemporaryDir work;
+    QString previous = QDir::currentPath();
+    std::unique_ptr<form1> window;
+
+    Window()
+    {
+        QDir::setCurrent(work.path());
+        window = std::make_unique<form1>(new NullBrowser);
+        window->show();
+        settle(200);
+    }
+    ~Window()
+    {
+        window.reset();
+        QDir::setCurrent(previous);
+    }
+};
+
+double timeReadRaw(const QString &path)
+{
+    const auto start = Clock::now();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    if (file.read(bytes.data(), bytes.size()) != bytes.size())
+        return 0;
+    return msSince(start);
+}
+
+} // namespace
+
+void replaceText()
+{
+    Window shown;
+    form1 &window = *shown.window;
+    window.Text2->setText(replaceSearch());
+    window.Text4->setText(replaceReplacement());
+    window.Check1->setChecked(false);
+    const QString search = replaceSearch();
+    const QString replacement = replaceReplacement();
+    QsciScintilla bare;
+    bare.setUtf8(true);
+    bare.setLexer(new QsciLexerHTML(&bare));
+    bare.resize(window.RichTextBox1->size());
+    bare.show();
+
+    for (const qsizetype size : documentSizes()) {
+        const QString text = denseReplaceText(size);
+        const auto whole = [&] {
+            window.RichTextBox1->setText(text);
+            QCoreApplication::processEvents();
+            const auto start = Clock::now();
+            window.ReplaceText();
+            window.RichTextBox1->repaint();
+            return msSince(start);
+        };
+        const QByteArray utf8 = text.toUtf8();
+        const QByteArray search8 = search.toUtf8();
+        const QByteArray replacement8 = replacement.toUtf8();
+        const auto scan = [&] {
+            const auto start = Clock::now();
+            QByteArray result;
+            replaceEveryUtf8(utf8, search8, replacement8, &result);
+            return msSince(start);
+        };
+        // The component's own floor: Scintilla replacing its whole text with the
+        // result, undo on, its reports to QsciScintilla masked as the editor masks them.
+        QByteArray result;
+        replaceEveryUtf8(utf8, search8, replacement8, &result);
+        const auto component = [&] {
+            bare.SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 0);
+            bare.SendScintilla(QsciScintilla::SCI_CLEARALL);
+            bare.SendScintilla(QsciScintilla::SCI_APPENDTEXT, uintptr_t(utf8.size()),
+                               utf8.constData());
+            bare.SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 1);
+            bare.SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+            QCoreApplication::processEvents();
+            const auto start = Clock::now();
+            bare.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK, 0);
+            bare.SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, 0, long(utf8.size()));
+            bare.SendScintilla(QsciScintilla::SCI_REPLACETARGET, uintptr_t(result.size()),
+                               result.constData());
+            bare.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK,
+                               QsciScintilla::SC_MODEVENTMASKALL);
+            bare.repaint();
+            return msSince(start);
+        };
+        const auto copy = [&] {
+            const auto start = Clock::now();
+            const QString copied(text.constData(), text.size());
+            return msSince(start);
+        };
+        const auto qtReplace = [&] {
+            QString copied(text.constData(), text.size());
+            const auto start = Clock::now();
+            copied.replace(search, replacement);
+            return msSince(start);
+        };
+        const std::vector<double> m =
+            rotate(settings().repetitions(size), {whole, scan, copy, qtReplace, component});
+        window.RichTextBox1->setText(QString());
+        bare.SendScintilla(QsciScintilla::SCI_CLEARALL);
+        bare.SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+
+        const QString label = sizeLabel(size) + u", a match every ~40 characters"_s;
+        const QString plainCopy = u"plain copy of the text (QString deep copy)"_s;
+        printRow(timed(u"ReplaceText (editor text → scan → editor, repainted)"_s, label, m[0],
+                       plainCopy, m[2], targetFor(size, 10)));
+        printRow(timed(u"ReplaceText"_s, label, m[0], u"QString::replace on a copy"_s, m[3]));
+        printRow(timed(u"  the scan alone (replaceEveryUtf8)"_s, label, m[1], plainCopy, m[2]));
+        printRow(timed(u"  the component alone: QsciScintilla replacing its whole text, undo on"_s,
+                       label, m[4], plainCopy, m[2]));
+    }
+}
+
+void loadAndSave()
+{
+    QTemporaryDir dir;
+    SourceEditor editor;
+    editor.resize(900, 700);
+    editor.show();
+    settle(200);
+
+    for (const QByteArray &encoding :
+         {QByteArrayLiteral("UTF-8"), QByteArrayLiteral("Shift_JIS")}) {
+        // Shift_JIS holds the Japanese text in fewer bytes: its page is made longer,
+        // so that the file has the size named.
+        const QString name = QString::fromLatin1(encoding);
+        const QString sample = htmlPage(MB, name);
+        QStringEncoder sampleEncoder(encoding.constData());
+        const double scale = double(sample.toUtf8().size()) /
+                             double(QByteArray(sampleEncoder.encode(sample)).size());
+        for (const qsizetype size : documentSizes()) {
+            const QString page = htmlPage(qsizetype(double(size) * scale), name);
+            QStringEncoder encoder(encoding.constData());
+            const QByteArray bytes = encoder.encode(page);
+            if (encoder.hasError()) {
+                std::fprintf(stderr, "the page does not encode in %s\n", encoding.constData());
+                return;
+            }
+            const QString path = dir.filePath(u"page-"_s + name + u".html"_s);
+            const QString saved = dir.filePath(u"saved.html"_s);
+            const QString raw = dir.filePath(u"raw.html"_s);
+            writeFile(path, bytes);
+
+            const auto load = [&] {
+                editor.setText(QString());
+                const auto start = Clock::now();
+                editor.LoadFile(path);
+                editor.repaint();
+                return msSince(start);
+            };
+            const auto readRaw = [&] { return timeReadRaw(path); };
+            const auto decodeOnly = [&] {
+                const auto start = Clock::now();
+                QStringDecoder decoder(encoding.constData());
+                const QString text = decoder.decode(bytes);
+                return msSince(start);
+            };
+            const std::vector<double> l =
+                rotate(settings().repetitions(size), {load, readRaw, decodeOnly});
+
+            const auto save = [&] {
+                const auto start = Clock::now();
+                editor.SaveFile(saved);
+                return msSince(start);
+            };
+            const auto writeSafely = [&] {
+                const auto start = Clock::now();
+                QSaveFile file(raw);
+                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+                    !file.commit())
+                    return 0.0;
+                return msSince(start);
+            };
+            const auto writePlain = [&] {
+                const auto start = Clock::now();
+                QFile file(raw);
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                    file.write(bytes) != bytes.size())
+                    return 0.0;
+                file.close();
+                return msSince(start);
+            };
+            const auto encodeOnly = [&] {
+                QStringEncoder again(encoding.constData());
+                const auto start = Clock::now();
+                const QByteArray out = again.encode(page);
+                return msSince(start);
+            };
+            editor.LoadFile(path);
+            const std::vector<double> s =
+                rotate(settings().repetitions(size), {save, writeSafely, writePlain, encodeOnly});
+            if (readFile(saved) != bytes)
+                std::fprintf(stderr, "SaveFile did not write the bytes loaded (%s)\n",
+                             encoding.constData());
+
+            const QString label = name + u", "_s + sizeLabel(bytes.size());
+            printRow(timed(
+                u"LoadFile (read, decode, editor storage, first screen styled and painted)"_s,
+                label, l[0], u"read of the same bytes, no decoding"_s, l[1], targetFor(size, 3)));
+            printRow(timed(u"  decoding alone (QStringDecoder)"_s, label, l[2],
+                           u"read of the same bytes"_s, l[1]));
+            printRow(timed(u"SaveFile (editor text, encode, atomic write)"_s, label, s[0],
+                           u"the same bytes through QSaveFile (temporary file, fsync, rename)"_s,
+                           s[1], targetFor(size, 3)));
+            printRow(timed(u"SaveFile"_s, label, s[0],
+                           u"the same bytes by a plain write, no fsync"_s, s[2]));
+            printRow(timed(u"  encoding alone (QStringEncoder)"_s, label, s[3],
+                           u"the same bytes by a plain write, no fsync"_s, s[2]));
+        }
+    }
+}
+
+void oneLinePage()
+{
+    Window shown;
+    form1 &window = *shown.window;
+    const qsizetype size = 5 * MB;
+    const QByteArray bytes = minifiedPage(size).toUtf8();
+    const QString path = shown.work.filePath(u"minified.html"_s);
+    writeFile(path, bytes);
+    SourceEditor *editor = window.RichTextBox1;
+
+    // The component's floor: a bare QsciScintilla with the same lexer and font size,
+    // at the editor's size, given the same UTF-8 bytes.
+    QsciScintilla bare;
+    bare.setUtf8(true);
+    auto *lexer = new QsciLexerHTML(&bare);
+    lexer->setFont(editor->font());
+    bare.setLexer(lexer);
+    bare.resize(editor->size());
+    bare.show();
+    settle(200);
+
+    const auto open = [&] {
+        editor->setText(QString());
+        QCoreApplication::processEvents();
+        window.Text1->setText(path);
+        const auto start = Clock::now();
+        window.OpenSelectedFile();
+        editor->repaint();
+        return msSince(start);
+    };
+    const auto bareOpen = [&] {
+        bare.SendScintilla(QsciScintilla::SCI_CLEARALL);
+        QCoreApplication::processEvents();
+        const auto start = Clock::now();
+        bare.SendScintilla(QsciScintilla::SCI_APPENDTEXT, uintptr_t(bytes.size()),
+                           bytes.constData());
+        bare.repaint();
+        return msSince(start);
+    };
+    const std::vector<double> o = rotate(settings().repetitions(size), {open, bareOpen});
+    const QString label = u"5 MB, one line"_s;
+    Row opened = timed(u"open a minified page (OpenSelectedFile, painted)"_s, label, o[0],
+                       u"bare QsciScintilla + HTML lexer given the same bytes, painted"_s, o[1]);
+    opened.limit = 1000;
+    printRow(opened);
+
+    // Typing at the start of the line: one key press and release, then the paint
+    // that shows it.
+    const auto typeInto = [](QWidget *widget) {
+        return [widget] {
+            const auto start = Clock::now();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, u"x"_s);
+            QApplication::sendEvent(widget, &press);
+            QApplication::sendEvent(widget, &release);
+            widget->repaint();
+            return msSince(start);
+        };
+    };
+    editor->setFocus();
+    editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, 200);
+    bare.SendScintilla(QsciScintilla::SCI_GOTOPOS, 200);
+    const std::vector<double> t = rotate(20, {typeInto(editor), typeInto(&bare)});
+    Row typed = timed(u"type a character in that line (key, then repaint)"_s, label, t[0],
+                      u"the same in the bare QsciScintilla"_s, t[1]);
+    typed.limit = 100;
+    printRow(typed);
+}
+
+} // namespace bench

@@ -1,0 +1,136 @@
+// The measures of whole processes: the cold start and the peak resident memory.
+#include "benchutil.h"
+#include "childprocess.h"
+#include "measures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace bench {
+
+namespace {
+
+QString benchProgram(const QString &name)
+{
+    return QCoreApplication::applicationDirPath() + u'/' + name;
+}
+
+QByteArray record(const QString &text)
+{
+    return '"' + text.toUtf8() + "\"\r\n";
+}
+
+// A working folder whose property.ini records the folder and the document, as the
+// program leaves it after a document was opened there.
+bool prepareWorkFolder(const QString &dir, const QString &document, const QByteArray &bytes)
+{
+    const QString path = QDir(dir).filePath(document);
+    return writeFile(path, bytes) && writeFile(QDir(dir).filePath(u"property.ini"_s),
+                                               record(dir) + record(dir) + record(path));
+}
+
+void fail(const QString &what, const ChildRun &run)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(what), qPrintable(run.error));
+}
+
+} // namespace
+
+void coldStart()
+{
+    becomeSubreaper();
+    QTemporaryDir dir;
+    const QByteArray page = readFile(sourceDir() + u"/data/readme.html"_s);
+    if (!dir.isValid() || page.isEmpty() || !prepareWorkFolder(dir.path(), u"page.html"_s, page)) {
+        std::fprintf(stderr, "cold start: cannot prepare the working folder\n");
+        return;
+    }
+    const QString program = benchProgram(u"tolvane_bench_start"_s);
+    const QString bare = benchProgram(u"tolvane_bench_bareview"_s);
+    bool ok = true;
+    auto start = [&](const QString &which) {
+        return [&ok, which, &dir] {
+            const ChildRun run = runChild(which, dir.path(), 60000);
+            if (!run.ok) {
+                fail(which, run);
+                ok = false;
+            }
+            return run.readyMs;
+        };
+    };
+    const int repetitions = settings().quick ? 3 : 11;
+    const std::vector<double> medians = rotate(repetitions, {start(program), start(bare)});
+    if (!ok)
+        return;
+    Row row;
+    row.measure = u"cold start: window shown, restored page's navigation complete"_s;
+    row.size = u"data/readme.html, "_s + sizeLabel(page.size());
+    row.value = medians[0];
+    row.baseline = u"bare QWebEngineView program loading the same page"_s;
+    row.baselineValue = medians[1];
+    row.target = 1.25;
+    printRow(row);
+}
+
+void peakMemory()
+{
+    becomeSubreaper();
+    const qsizetype size = settings().quick ? 10 * MB : 100 * MB;
+    QTemporaryDir full;
+    QTemporaryDir empty;
+    const QByteArray document = htmlPage(size, u"UTF-8"_s).toUtf8();
+    if (!full.isValid() || !empty.isValid() ||
+        !prepareWorkFolder(full.path(), u"page.html"_s, document) ||
+        !prepareWorkFolder(empty.path(), u"page.html"_s, QByteArray())) {
+        std::fprintf(stderr, "memory: cannot prepare the working folders\n");
+        return;
+    }
+    const int repetitions = settings().quick ? 3 : 5;
+    struct Moment {
+        const char16_t *program;
+        const char16_t *what;
+    };
+    const Moment moments[] = {
+        {u"tolvane_bench_open", u"peak resident memory: document open, window painted"},
+        {u"tolvane_bench_settled",
+         u"peak resident memory: preview's navigation handled, shadow copy in step (stand-in "
+         u"preview)"},
+    };
+    for (const Moment &moment : moments) {
+        const QString program = benchProgram(QString::fromUtf16(moment.program));
+        bool ok = true;
+        auto open = [&](const QTemporaryDir &dir) {
+            return [&ok, &program, &dir] {
+                const ChildRun run = runChild(program, dir.path(), 300000);
+                if (!run.ok) {
+                    fail(program, run);
+                    ok = false;
+                }
+                // The "time" returned here is the peak, in MB.
+                return run.peakMb;
+            };
+        };
+        const std::vector<double> medians = rotate(repetitions, {open(full), open(empty)});
+        if (!ok)
+            return;
+        Row row;
+        row.measure = QString::fromUtf16(moment.what);
+        row.size = u"UTF-8 page, "_s + sizeLabel(document.size());
+        row.value = medians[0];
+        row.unit = u"MB"_s;
+        row.baseline = u"the same program with an empty document"_s;
+        row.baselineValue = medians[1];
+        row.ratio = (medians[0] - medians[1]) / (double(document.size()) / MB);
+        row.ratioNote = u"the document size above empty"_s;
+        row.target = 4;
+        printRow(row);
+    }
+}
+
+} // namespace bench

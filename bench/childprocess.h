@@ -1,0 +1,28 @@
+// Runs one of the small bench programs as a child process in a given folder and
+// waits for it and for every process it left behind (the browser engine's helper
+// processes), so that one run never overlaps the next.
+#pragma once
+
+#include <QString>
+
+namespace bench {
+
+struct ChildRun {
+    bool ok = false;
+    // From just before the child was started to the moment it reported ready.
+    double readyMs = 0;
+    // The child's own peak resident size (wait4's ru_maxrss), in MB.
+    double peakMb = 0;
+    QString error;
+};
+
+// The child writes "ready <CLOCK_MONOTONIC ns>" on its standard output when it is
+// ready and then ends itself.
+ChildRun runChild(const QString &program, const QString &workDir, int timeoutMs);
+
+// Makes this process the reaper of the processes its children leave behind. Call
+// once, before the first runChild, in a process that starts no browser engine of
+// its own.
+void becomeSubreaper();
+
+} // namespace bench

@@ -1,0 +1,38 @@
+// The benchmark runner. Each measure runs in a process of its own (scripts/bench
+// starts one per measure) and prints its rows of the table:
+//   tolvane_bench header
+//   tolvane_bench coldstart|replace|files|folder|update|memory|oneline [quick]
+#include "benchutil.h"
+#include "measures.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tolvane"));
+    QApplication::setOrganizationName(QStringLiteral("Tolvane"));
+
+    const std::map<std::string, std::function<void()>> measures{
+        {"header", bench::printHeader},  {"coldstart", bench::coldStart},
+        {"replace", bench::replaceText}, {"files", bench::loadAndSave},
+        {"folder", bench::followFolder}, {"update", bench::saveAndUpdate},
+        {"memory", bench::peakMemory},   {"oneline", bench::oneLinePage},
+    };
+    const auto measure = argc > 1 ? measures.find(argv[1]) : measures.end();
+    if (measure == measures.end() || (argc > 2 && std::strcmp(argv[2], "quick") != 0)) {
+        std::fprintf(stderr, "usage: tolvane_bench header|coldstart|replace|files|folder|"
+                             "update|memory|oneline [quick]\n");
+        return 2;
+    }
+    bench::setQuick(argc > 2);
+    measure->second();
+    return 0;
+}

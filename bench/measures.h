@@ -1,0 +1,14 @@
+// The measures, one function each; every one prints its rows of the table.
+#pragma once
+
+namespace bench {
+
+void coldStart();
+void replaceText();
+void loadAndSave();
+void followFolder();
+void saveAndUpdate();
+void peakMemory();
+void oneLinePage();
+
+} // namespace bench

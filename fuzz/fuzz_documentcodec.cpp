@@ -1,0 +1,55 @@
+// The document codec, given any bytes as a file's contents.
+//
+// Checked: decoding never fails; a document marked exact encodes back, unedited, to
+// exactly the bytes it was read from (an empty file, a byte order mark alone, a file
+// cut short or in no encoding at all); a decoded document can always be encoded in
+// its own format; and the line ending new lines get is the most frequent one in the
+// text.
+#include "fuzzcheck.h"
+
+#include "components/documentcodec.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace {
+
+LineEnding mostFrequentEnding(const QString &text)
+{
+    qsizetype crLf = 0;
+    qsizetype lf = 0;
+    qsizetype cr = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n') {
+            ++lf;
+        } else if (text[i] == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n') {
+                ++crLf;
+                ++i;
+            } else {
+                ++cr;
+            }
+        }
+    }
+    // LF when there is none, and on a tie LF, then CR LF.
+    if (lf >= crLf && lf >= cr)
+        return LineEnding::Lf;
+    return crLf >= cr ? LineEnding::CrLf : LineEnding::Cr;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const DecodedDocument document = decodeDocument(bytes);
+
+    QByteArray back;
+    const Status encoded = encodeDocument(document.text, document.format, &back);
+    fuzzCheck(encoded.ok(), "a decoded document encodes in its own format");
+    if (document.format.exact)
+        fuzzCheck(back == bytes, "an exact document encodes back to the bytes it was read from");
+    fuzzCheck(document.format.newLine == mostFrequentEnding(document.text),
+              "new lines get the most frequent ending of the text");
+    return 0;
+}

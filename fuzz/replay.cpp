@@ -1,0 +1,43 @@
+// Replays the corpus of one fuzz target: every file of its folder is given to the
+// target once, as libFuzzer would give it. Built with the normal compiler into the
+// test suite, so a property that an input in the corpus once broke stays checked.
+#include "fuzzcheck.h"
+
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+
+class ReplayCorpus : public QObject {
+    Q_OBJECT
+private slots:
+    void replay_data();
+    void replay();
+};
+
+void ReplayCorpus::replay_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir corpus(QStringLiteral(TOLVANE_FUZZ_CORPUS));
+    const QStringList names = corpus.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QVERIFY2(!names.isEmpty(), qPrintable(corpus.path()));
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << corpus.filePath(name);
+}
+
+void ReplayCorpus::replay()
+{
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+    const QByteArray input = file.readAll();
+    const QByteArray name = path.toLocal8Bit();
+    fuzzInputName = name.constData();
+    QCOMPARE(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(input.constData()),
+                                    std::size_t(input.size())),
+             0);
+    fuzzInputName = nullptr;
+}
+
+QTEST_GUILESS_MAIN(ReplayCorpus)
+#include "replay.moc"

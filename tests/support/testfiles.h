@@ -1,0 +1,69 @@
+// Small helpers the tests share: fixture paths, whole-file reads and writes,
+// and acting as an ordinary user for permission cases.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+inline QString fixturePath(const QString &name)
+{
+    return QString::fromUtf8(TOLVANE_FIXTURES) + QStringLiteral("/codec/") + name;
+}
+
+inline QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<unreadable>");
+    return file.readAll();
+}
+
+inline bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+// Root writes into read-only folders, replaces read-only files and reads
+// unreadable ones; for the scope of a permission case the process acts as the
+// unprivileged user "nobody", real and effective, the way an ordinary user runs
+// the program (Qt asks access(2), which looks at the real user).
+class AsOrdinaryUser {
+public:
+    AsOrdinaryUser()
+    {
+#ifdef Q_OS_UNIX
+        if (getuid() == 0 && geteuid() == 0) {
+            m_group = setresgid(65534, 65534, 0) == 0;
+            m_dropped = m_group && setresuid(65534, 65534, 0) == 0;
+        }
+        m_effective = m_dropped || (getuid() != 0 && geteuid() != 0);
+#endif
+    }
+    ~AsOrdinaryUser()
+    {
+#ifdef Q_OS_UNIX
+        if (m_dropped && setresuid(0, 0, 0) != 0)
+            qFatal("cannot take the privileges back");
+        if (m_group && setresgid(0, 0, 0) != 0)
+            qFatal("cannot take the group back");
+#endif
+    }
+    AsOrdinaryUser(const AsOrdinaryUser &) = delete;
+    AsOrdinaryUser &operator=(const AsOrdinaryUser &) = delete;
+
+    bool effective() const
+    {
+        return m_effective;
+    }
+
+private:
+    bool m_group = false;
+    bool m_dropped = false;
+    bool m_effective = false;
+};

@@ -1,0 +1,222 @@
+// Interrupted saves: a child process saves a page or a settings file over and
+// over, the way the program saves it, and is killed with SIGKILL at a random
+// moment while a save runs. After every kill the file holds exactly the version
+// before the interrupted save or the version it was writing, never a mix, a
+// truncation or nothing.
+#include "tools/savestress.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <chrono>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using savestress::Target;
+
+Q_DECLARE_METATYPE(savestress::Target)
+
+namespace {
+
+QByteArray readBytes(const QString &path, bool *exists)
+{
+    QFile file(path);
+    *exists = file.open(QIODevice::ReadOnly);
+    return *exists ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+// The last "saving N" and "saved N" the child wrote before it died, and how long
+// its finished saves took.
+struct ChildProgress {
+    int saving = 0;
+    int saved = 0;
+    QList<qint64> durations; // microseconds
+};
+
+ChildProgress progressOf(const QByteArray &output)
+{
+    ChildProgress progress;
+    const QList<QByteArray> lines = output.split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 2 && words[0] == "saving") {
+            progress.saving = words[1].toInt();
+        } else if (words.size() == 3 && words[0] == "saved") {
+            progress.saved = words[1].toInt();
+            progress.durations.append(words[2].toLongLong());
+        }
+    }
+    return progress;
+}
+
+// The random seed, printed so that a failing run can be repeated in its choices
+// of moments (the timing itself never repeats exactly).
+quint32 stressSeed()
+{
+    bool given = false;
+    const quint32 seed = qEnvironmentVariable("TOLVANE_STRESS_SEED").toUInt(&given);
+    return given ? seed : QRandomGenerator::global()->generate();
+}
+
+} // namespace
+
+class Test_interruptedsave : public QObject {
+    Q_OBJECT
+
+    // Totals over all the rows, printed at the end.
+    int m_kills = 0;
+    int m_old = 0;
+    int m_new = 0;
+    int m_duringSave = 0;
+    int m_leftovers = 0;
+    QElapsedTimer m_clock;
+
+private slots:
+    void initTestCase();
+    void killedSaveLeavesOldOrNew_data();
+    void killedSaveLeavesOldOrNew();
+    void cleanupTestCase();
+};
+
+void Test_interruptedsave::initTestCase()
+{
+    QVERIFY2(QFileInfo(QStringLiteral(TOLVANE_SAVESTRESS)).isExecutable(), TOLVANE_SAVESTRESS);
+    m_clock.start();
+}
+
+void Test_interruptedsave::killedSaveLeavesOldOrNew_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<int>("kills");
+
+    // 1,000 kills in all.
+    QTest::newRow("page, UTF-8 with mark") << Target::Utf8Document << 250;
+    QTest::newRow("page, Shift_JIS") << Target::ShiftJisDocument << 250;
+    QTest::newRow("property.ini") << Target::StateFile << 170;
+    QTest::newRow("favorite.ini") << Target::FavoritesFile << 170;
+    QTest::newRow("DATA.ini") << Target::PlacementFile << 160;
+}
+
+void Test_interruptedsave::killedSaveLeavesOldOrNew()
+{
+    QFETCH(Target, target);
+    QFETCH(int, kills);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = savestress::fileName(target);
+    const QString path = dir.filePath(name);
+    QVERIFY(writeBytes(path, savestress::versionBytes(target, 0)));
+    const quint32 seed = stressSeed();
+    QRandomGenerator random(seed);
+    qInfo("seed %u (set TOLVANE_STRESS_SEED to repeat)", seed);
+
+    int current = 0; // the version the file holds
+    int old = 0, fresh = 0, duringSave = 0, leftovers = 0;
+    // How long a save takes here, learnt from the saves that finished: from a few
+    // tens of microseconds on a RAM disk to milliseconds where every save is
+    // synced to a real disk. The kills are spread over that time.
+    qint64 savingTime = 0;
+    qint64 savesTimed = 0;
+    for (int kill = 0; kill < kills; ++kill) {
+        QProcess child;
+        child.setProgram(QStringLiteral(TOLVANE_SAVESTRESS));
+        child.setArguments(
+            {savestress::TargetNames.at(int(target)), dir.path(), QString::number(current + 1)});
+        child.start();
+        QVERIFY2(child.waitForStarted(10000), qPrintable(child.errorString()));
+
+        // The kill comes a random time after the first save has begun: at once, in
+        // the middle of a write, at the rename, or just after the save.
+        QByteArray output;
+        while (!output.contains("saving")) {
+            QVERIFY2(child.waitForReadyRead(10000),
+                     qPrintable(u"no save started: "_s +
+                                QString::fromLocal8Bit(child.readAllStandardError())));
+            output += child.readAllStandardOutput();
+        }
+        const qint64 typical = savesTimed > 0 ? savingTime / savesTimed : 2000;
+        const auto delay = std::chrono::microseconds(random.bounded(typical * 5 / 4 + 1));
+        // Not a wait for a condition: the delay is the random moment of the kill.
+        std::this_thread::sleep_for(delay);
+        child.kill(); // SIGKILL
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        output += child.readAllStandardOutput();
+        const QByteArray errors = child.readAllStandardError();
+        QVERIFY2(errors.isEmpty(), errors.constData());
+
+        const ChildProgress progress = progressOf(output);
+        QVERIFY(progress.saving > current);
+        for (const qint64 duration : progress.durations) {
+            savingTime += duration;
+            ++savesTimed;
+        }
+        bool exists = false;
+        const QByteArray bytes = readBytes(path, &exists);
+        QVERIFY2(exists, qPrintable(u"the file is gone after kill %1"_s.arg(kill)));
+        // The save under way was number progress.saving; the one before it finished.
+        const QByteArray before = savestress::versionBytes(target, progress.saving - 1);
+        const QByteArray after = savestress::versionBytes(target, progress.saving);
+        if (bytes == before) {
+            ++old;
+            current = progress.saving - 1;
+        } else if (bytes == after) {
+            ++fresh;
+            current = progress.saving;
+        } else {
+            QFAIL(qPrintable(u"kill %1 during save %2 left %3 bytes, neither version %4 (%5 "
+                             u"bytes) nor version %2 (%6 bytes)"_s.arg(kill)
+                                 .arg(progress.saving)
+                                 .arg(bytes.size())
+                                 .arg(progress.saving - 1)
+                                 .arg(before.size())
+                                 .arg(after.size())));
+        }
+        if (progress.saved < progress.saving)
+            ++duringSave;
+
+        // A killed save cannot clean up after itself; where the platform gives the
+        // temporary file no name there is nothing to clean. Count what is left.
+        const QStringList others =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString &other : others) {
+            if (other == name)
+                continue;
+            if (leftovers++ == 0)
+                qInfo("left behind by a killed save: %s", qPrintable(other));
+            QFile::remove(dir.filePath(other));
+        }
+    }
+
+    qInfo("%d kills: %d left the old version, %d the new one; %d came while a save ran; "
+          "%d temporary files left behind; a save took %lld us on average",
+          kills, old, fresh, duringSave, leftovers, savesTimed > 0 ? savingTime / savesTimed : 0);
+    m_kills += kills;
+    m_old += old;
+    m_new += fresh;
+    m_duringSave += duringSave;
+    m_leftovers += leftovers;
+    // The kills must have hit saves in progress, not only the gaps between them.
+    QVERIFY2(duringSave > kills / 2, "too few kills landed while a save ran");
+}
+
+void Test_interruptedsave::cleanupTestCase()
+{
+    qInfo("in all %d kills in %.1f s: %d old, %d new, %d during a save, %d temporary files",
+          m_kills, double(m_clock.elapsed()) / 1000.0, m_old, m_new, m_duringSave, m_leftovers);
+}
+
+QTEST_GUILESS_MAIN(Test_interruptedsave)
+#include "tst_interruptedsave.moc"
