@@ -172,6 +172,14 @@ void loadAndSave()
     SourceEditor editor;
     editor.resize(900, 700);
     editor.show();
+    // The component's floor: a bare QsciScintilla with the same lexer, at the same
+    // size, given the document's text as UTF-8, its reports masked as the editor masks
+    // them.
+    QsciScintilla bare;
+    bare.setUtf8(true);
+    bare.setLexer(new QsciLexerHTML(&bare));
+    bare.resize(editor.size());
+    bare.show();
     settle(200);
 
     for (const QByteArray &encoding :
@@ -210,8 +218,22 @@ void loadAndSave()
                 const QString text = decoder.decode(bytes);
                 return msSince(start);
             };
+            const QByteArray utf8 = page.toUtf8();
+            const auto componentOnly = [&] {
+                bare.SendScintilla(QsciScintilla::SCI_CLEARALL);
+                QCoreApplication::processEvents();
+                const auto start = Clock::now();
+                bare.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK, 0);
+                bare.SendScintilla(QsciScintilla::SCI_APPENDTEXT, uintptr_t(utf8.size()),
+                                   utf8.constData());
+                bare.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK,
+                                   QsciScintilla::SC_MODEVENTMASKALL);
+                bare.repaint();
+                return msSince(start);
+            };
             const std::vector<double> l =
-                rotate(settings().repetitions(size), {load, readRaw, decodeOnly});
+                rotate(settings().repetitions(size), {load, readRaw, decodeOnly, componentOnly});
+            bare.SendScintilla(QsciScintilla::SCI_CLEARALL);
 
             const auto save = [&] {
                 const auto start = Clock::now();
@@ -254,6 +276,9 @@ void loadAndSave()
                 label, l[0], u"read of the same bytes, no decoding"_s, l[1], targetFor(size, 3)));
             printRow(timed(u"  decoding alone (QStringDecoder)"_s, label, l[2],
                            u"read of the same bytes"_s, l[1]));
+            printRow(timed(u"  the component alone: QsciScintilla given the text as UTF-8, "
+                           u"painted"_s,
+                           label, l[3], u"read of the same bytes"_s, l[1]));
             printRow(timed(u"SaveFile (editor text, encode, atomic write)"_s, label, s[0],
                            u"the same bytes through QSaveFile (temporary file, fsync, rename)"_s,
                            s[1], targetFor(size, 3)));

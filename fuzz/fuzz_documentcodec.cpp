@@ -4,7 +4,8 @@
 // exactly the bytes it was read from (an empty file, a byte order mark alone, a file
 // cut short or in no encoding at all); a decoded document can always be encoded in
 // its own format; and the line ending new lines get is the most frequent one in the
-// text.
+// text. The editor's way in, decodeDocumentToUtf8, gives the same text in UTF-8 and
+// the same format.
 #include "fuzzcheck.h"
 
 #include "components/documentcodec.h"
@@ -51,5 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fuzzCheck(back == bytes, "an exact document encodes back to the bytes it was read from");
     fuzzCheck(document.format.newLine == mostFrequentEnding(document.text),
               "new lines get the most frequent ending of the text");
+
+    const DecodedUtf8Document utf8 = decodeDocumentToUtf8(bytes);
+    fuzzCheck(utf8.utf8 == document.text.toUtf8(), "the editor's way in gives the same text");
+    fuzzCheck(utf8.format == document.format, "the editor's way in gives the same format");
     return 0;
 }

@@ -440,12 +440,19 @@ bool decodeSevenBit(const QByteArray &bytes, DecodedDocument *document)
     return false;
 }
 
+// Looked at a block at a time, so that a document with a non-ASCII character near
+// its start is not read to the end.
 bool isAscii(QByteArrayView bytes)
 {
-    unsigned char any = 0;
-    for (const char c : bytes)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
+    constexpr qsizetype Block = 4096;
+    for (qsizetype from = 0; from < bytes.size(); from += Block) {
+        unsigned char any = 0;
+        for (const char c : bytes.sliced(from, std::min(Block, bytes.size() - from)))
+            any |= static_cast<unsigned char>(c);
+        if (any >= 0x80)
+            return false;
+    }
+    return true;
 }
 
 // The text of the editor's UTF-8 storage. QString::fromUtf8 drops a leading U+FEFF;
@@ -478,7 +485,9 @@ DecodedDocument decodeDocument(const QByteArray &bytes)
 
     // Valid UTF-8, unless its bytes are all seven-bit and another encoding claims
     // them.
-    if (decodeCleanly(Utf8Name, bytes, &text)) {
+    // (The check stops at the first byte that is not UTF-8; the decoder would read
+    // on to the end.)
+    if (QByteArrayView(bytes).isValidUtf8() && decodeCleanly(Utf8Name, bytes, &text)) {
         DecodedDocument sevenBit;
         if (text.size() == bytes.size() && decodeSevenBit(bytes, &sevenBit))
             return sevenBit;

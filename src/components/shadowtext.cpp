@@ -1,17 +1,32 @@
 #include "components/shadowtext.h"
 
+#include <QStringDecoder>
+
 #include <utility>
 
-ShadowText::ShadowText(QString designText) : m_text(std::move(designText)) {}
+ShadowText::ShadowText(QString designText) : m_utf8(designText.toUtf8()) {}
 
+// A leading U+FEFF is a character of the text, as in the editor: the decoder keeps
+// it, where QString::fromUtf8 would drop it.
 QString ShadowText::Text() const
 {
-    return m_text;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(m_utf8);
 }
 
 void ShadowText::setText(const QString &text)
 {
-    m_text = text;
+    m_utf8 = text.toUtf8();
+}
+
+QByteArrayView ShadowText::utf8Text() const
+{
+    return m_utf8;
+}
+
+void ShadowText::setUtf8(QByteArrayView utf8)
+{
+    m_utf8 = utf8.toByteArray();
 }
 
 DocumentFormat ShadowText::Format() const
@@ -26,11 +41,11 @@ void ShadowText::setFormat(const DocumentFormat &format)
 
 Status ShadowText::LoadFile(const QString &path)
 {
-    DecodedDocument document;
-    const Status loaded = loadDocument(path, &document);
+    DecodedUtf8Document document;
+    const Status loaded = loadDocumentAsUtf8(path, &document);
     if (!loaded)
         return loaded;
-    m_text = std::move(document.text);
+    m_utf8 = std::move(document.utf8);
     m_format = document.format;
     return Status::success();
 }
@@ -42,7 +57,7 @@ Status ShadowText::SaveFile(const QString &path, int fileType)
 {
     Q_UNUSED(fileType);
     DocumentFormat format = m_format;
-    if (m_text.isEmpty())
+    if (m_utf8.isEmpty())
         format.byteOrderMark = false;
-    return saveDocument(path, m_text, format);
+    return saveDocumentFromUtf8(path, m_utf8, format);
 }

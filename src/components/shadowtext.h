@@ -14,7 +14,14 @@ public:
     Status LoadFile(const QString &path) override;
     Status SaveFile(const QString &path, int fileType = 1) override;
 
+    // The text in UTF-8, as the source editor stores it: the window copies the
+    // editor's text here and compares the two without converting either. The view
+    // stays valid until the text next changes.
+    QByteArrayView utf8Text() const;
+    void setUtf8(QByteArrayView utf8);
+
 private:
-    QString m_text;
+    // UTF-8 rather than UTF-16: the copy of a large document costs its size once.
+    QByteArray m_utf8;
     DocumentFormat m_format;
 };

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstdint>
 
 using namespace Qt::StringLiterals;
@@ -249,10 +250,31 @@ void SourceEditor::changeInBulk(const std::function<void()> &change)
     SendScintilla(SCI_SETMODEVENTMASK, 0L);
     change();
     SendScintilla(SCI_SETMODEVENTMASK, mask);
+    fitPositionCache();
     if (lengthBefore > 0 || SendScintilla(SCI_GETLENGTH) > 0)
         emit textChanged();
     if (SendScintilla(SCI_GETLINECOUNT) != linesBefore)
         emit linesChanged();
+}
+
+// Scintilla lays out a whole line whenever any of it is shown or changed, measuring
+// every piece of it; short pieces (the tags and words of a minified page) are kept
+// in its position cache. With the default of 1024 entries, typing one character in
+// a 5 MB line measures all of it again (seconds); with an entry for every few bytes
+// of the document the pieces are found again and a key press takes a fraction of
+// that. The cache grows with the document (16 bytes an entry, allocated at once) and
+// never shrinks below Scintilla's default.
+void SourceEditor::fitPositionCache()
+{
+    constexpr long Fewest = 1024;
+    constexpr long Most = 1L << 20;
+    constexpr long BytesPerEntry = 5;
+    const long wanted =
+        std::clamp(long(SendScintilla(SCI_GETLENGTH)) / BytesPerEntry, Fewest, Most);
+    // Resizing empties the cache: only a change of size is worth it.
+    const long current = SendScintilla(SCI_GETPOSITIONCACHE);
+    if (wanted > current || wanted < current / 4)
+        SendScintilla(SCI_SETPOSITIONCACHE, wanted);
 }
 
 void SourceEditor::updateLineNumberWidth()

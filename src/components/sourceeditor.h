@@ -46,6 +46,7 @@ public:
 private:
     void putContent(const QByteArray &utf8);
     void changeInBulk(const std::function<void()> &change);
+    void fitPositionCache();
     void updateLineNumberWidth();
 
     DocumentFormat m_format;

@@ -12,7 +12,7 @@
 void form1::SaveAndUpdate()
 {
     // Each step runs even when the one before failed; a failed save is told.
-    RichTextBox2->setText(RichTextBox1->Text());
+    RichTextBox2->setUtf8(RichTextBox1->utf8Text());
     RichTextBox2->setFormat(RichTextBox1->Format());
 
     const Status saved = CurrentFile.isEmpty()
@@ -50,6 +50,7 @@ Status form1::ReplaceText()
 
 void form1::ResyncShadow()
 {
-    if (RichTextBox1->Text() != RichTextBox2->Text())
+    // Both hold UTF-8: compared as they are, without a copy of either.
+    if (RichTextBox1->utf8Text() != RichTextBox2->utf8Text())
         RichTextBox2->LoadFile(CurrentFile);
 }
