@@ -131,14 +131,31 @@ void Test_corerules::sortsStably()
     // Created in an order unlike the sorted one.
     QVERIFY(makeFiles(dir, {u"b.html"_s, u"C.htm"_s, u"a.html"_s, u"_x.html"_s, u"9.html"_s,
                             u"A.html"_s, u"10.html"_s, u"B.HTML"_s, u"ä.html"_s, u"Ä.html"_s,
-                            u"あ.html"_s, u"Ab.html"_s, u"aB.html"_s}));
+                            u"あ.html"_s, u"Ab.html"_s, u"aB.html"_s,
+                            // Long names alike in their first 16 characters.
+                            u"chapter-0123456-b.html"_s, u"chapter-0123456-a.html"_s,
+                            u"Chapter-0123456-A.html"_s, u"chapter-0123456-a.htm"_s}));
 
     FileList list;
     QVERIFY(list.setPath(dir.path()).ok());
     // Case-insensitive order, ties broken by the exact name.
-    const QStringList expected{u"10.html"_s, u"9.html"_s,  u"_x.html"_s, u"A.html"_s, u"a.html"_s,
-                               u"Ab.html"_s, u"aB.html"_s, u"B.HTML"_s,  u"b.html"_s, u"C.htm"_s,
-                               u"Ä.html"_s,  u"ä.html"_s,  u"あ.html"_s};
+    const QStringList expected{u"10.html"_s,
+                               u"9.html"_s,
+                               u"_x.html"_s,
+                               u"A.html"_s,
+                               u"a.html"_s,
+                               u"Ab.html"_s,
+                               u"aB.html"_s,
+                               u"B.HTML"_s,
+                               u"b.html"_s,
+                               u"C.htm"_s,
+                               u"chapter-0123456-a.htm"_s,
+                               u"Chapter-0123456-A.html"_s,
+                               u"chapter-0123456-a.html"_s,
+                               u"chapter-0123456-b.html"_s,
+                               u"Ä.html"_s,
+                               u"ä.html"_s,
+                               u"あ.html"_s};
     QCOMPARE(list.names(), expected);
 
     // Listing again gives the very same order.

@@ -100,12 +100,12 @@ void Test_interruptedsave::killedSaveLeavesOldOrNew_data()
     QTest::addColumn<Target>("target");
     QTest::addColumn<int>("kills");
 
-    // 1,000 kills in all.
-    QTest::newRow("page, UTF-8 with mark") << Target::Utf8Document << 250;
-    QTest::newRow("page, Shift_JIS") << Target::ShiftJisDocument << 250;
-    QTest::newRow("property.ini") << Target::StateFile << 170;
-    QTest::newRow("favorite.ini") << Target::FavoritesFile << 170;
-    QTest::newRow("DATA.ini") << Target::PlacementFile << 160;
+    // 1,000 kills of a document's saves, and 1,000 of the settings files'.
+    QTest::newRow("page, UTF-8 with mark") << Target::Utf8Document << 500;
+    QTest::newRow("page, Shift_JIS") << Target::ShiftJisDocument << 500;
+    QTest::newRow("property.ini") << Target::StateFile << 334;
+    QTest::newRow("favorite.ini") << Target::FavoritesFile << 333;
+    QTest::newRow("DATA.ini") << Target::PlacementFile << 333;
 }
 
 void Test_interruptedsave::killedSaveLeavesOldOrNew()

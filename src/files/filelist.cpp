@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -118,12 +119,14 @@ public:
             ascii = static_cast<unsigned char>(c) < 0x80;
             m_buffer.append(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
         }
+        entry.ascii = ascii;
         if (!ascii) {
             m_buffer.truncate(entry.keyAt);
             m_buffer.append(
                 QFile::decodeName(QByteArray::fromRawData(name, length)).toCaseFolded().toUtf8());
         }
         entry.keyLength = m_buffer.size() - entry.keyAt;
+        setLeadingBytes(&entry);
         m_entries.push_back(entry);
     }
 
@@ -144,6 +147,10 @@ public:
             return c != 0 ? c : (aLength < bLength ? -1 : (aLength > bLength ? 1 : 0));
         };
         std::sort(m_entries.begin(), m_entries.end(), [&](const Entry &a, const Entry &b) {
+            if (a.leading[0] != b.leading[0])
+                return a.leading[0] < b.leading[0];
+            if (a.leading[1] != b.leading[1])
+                return a.leading[1] < b.leading[1];
             const int byKey = compare(a.keyAt, a.keyLength, b.keyAt, b.keyLength);
             if (byKey != 0)
                 return byKey < 0;
@@ -152,9 +159,13 @@ public:
 
         QStringList names;
         names.reserve(qsizetype(m_entries.size()));
-        for (const Entry &entry : m_entries)
-            names.append(
-                QFile::decodeName(QByteArray::fromRawData(base + entry.nameAt, entry.nameLength)));
+        for (const Entry &entry : m_entries) {
+            // ASCII reads the same in any encoding a file system uses for names, and
+            // widens faster than it decodes.
+            const QByteArrayView name(base + entry.nameAt, entry.nameLength);
+            names.append(entry.ascii ? QString::fromLatin1(name)
+                                     : QFile::decodeName(name.toByteArray()));
+        }
         m_entries.clear();
         m_buffer.clear();
         return names;
@@ -166,7 +177,21 @@ private:
         qsizetype nameLength = 0;
         qsizetype keyAt = 0;
         qsizetype keyLength = 0;
+        // The key's first 16 bytes as two big-endian numbers, zero after its end: they
+        // order as the bytes do (a key holds no zero byte), so most comparisons of the
+        // sort are settled here without reading the buffer.
+        std::array<quint64, 2> leading{};
+        bool ascii = true;
     };
+
+    void setLeadingBytes(Entry *entry) const
+    {
+        const auto *key =
+            reinterpret_cast<const unsigned char *>(m_buffer.constData()) + entry->keyAt;
+        const qsizetype length = std::min<qsizetype>(entry->keyLength, 16);
+        for (qsizetype i = 0; i < length; ++i)
+            entry->leading[size_t(i / 8)] |= quint64(key[i]) << (8 * (7 - i % 8));
+    }
     QByteArray m_buffer;
     std::vector<Entry> m_entries;
 };
