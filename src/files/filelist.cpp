@@ -110,15 +110,18 @@ public:
         Entry entry;
         entry.nameAt = m_buffer.size();
         entry.nameLength = length;
-        m_buffer.append(name, length);
-
-        entry.keyAt = m_buffer.size();
-        bool ascii = true;
-        for (qsizetype i = 0; i < length && ascii; ++i) {
+        entry.keyAt = entry.nameAt + length;
+        // The name, then its key, written in place (the buffer grows geometrically).
+        m_buffer.resize(entry.keyAt + length);
+        char *const out = m_buffer.data();
+        std::memcpy(out + entry.nameAt, name, size_t(length));
+        unsigned char any = 0;
+        for (qsizetype i = 0; i < length; ++i) {
             const char c = name[i];
-            ascii = static_cast<unsigned char>(c) < 0x80;
-            m_buffer.append(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+            any |= static_cast<unsigned char>(c);
+            out[entry.keyAt + i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
         }
+        const bool ascii = any < 0x80;
         entry.ascii = ascii;
         if (!ascii) {
             m_buffer.truncate(entry.keyAt);
