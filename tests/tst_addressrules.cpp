@@ -67,6 +67,8 @@ void Test_addressrules::readsAddress_data()
         << u"file:///C:/site/index.html"_s << u"file:///C:/site/index.html"_s;
     QTest::newRow("file:// alone: an empty page") << u"file://"_s << u"about:blank"_s;
     QTest::newRow("file:// + root") << u"file:///"_s << u"file:///"_s;
+    QTest::newRow("file:// + path with NUL")
+        << u"file:///srv/a\0b.html"_s << u"file:///srv/a%00b.html"_s;
     // Not an absolute path after "file://": read as a browser reads it (host "tmp").
     QTest::newRow("file:// + relative path") << u"file://tmp/x.html"_s << u"file://tmp/x.html"_s;
 
@@ -94,6 +96,9 @@ void Test_addressrules::readsAddress()
 {
     QFETCH(QString, address);
     QFETCH(QString, url);
+    // Reading an address leaves the standard error alone (Qt warns of a path with
+    // a NUL when asked whether it exists).
+    QTest::failOnWarning(QRegularExpression(u"."_s));
     const QUrl read = addressToUrl(address);
     QVERIFY(read.isValid());
     QCOMPARE(read.toString(QUrl::FullyEncoded), url);

@@ -31,6 +31,13 @@ bool isAbsoluteLocalPath(const QString &text)
     return text.startsWith(u'/') || isDrivePath(text);
 }
 
+// No file has a NUL in its name; Qt would warn on the standard error for each
+// such path it is asked about.
+bool fileExists(const QString &path)
+{
+    return !path.contains(QChar(0)) && QFileInfo::exists(path);
+}
+
 // What follows "file://" when it is an absolute path. The program writes the raw
 // path there ("file://" + "/a/100%.html"); the address box shows the engine's
 // own address back ("file:///a/100%25.html", "file:///a/b.html#part"), so a path
@@ -42,11 +49,10 @@ QUrl fileAddressUrl(const QString &address, const QString &path)
     const QString drivePath =
         path.startsWith(u'/') && isDrivePath(path.mid(1)) ? path.mid(1) : path;
     const QUrl raw = localFileUrl(drivePath);
-    if (QFileInfo::exists(raw.toLocalFile()))
+    if (fileExists(raw.toLocalFile()))
         return raw;
     const QUrl asAddress(address, QUrl::TolerantMode);
-    if (asAddress.isValid() && asAddress.isLocalFile() &&
-        QFileInfo::exists(asAddress.toLocalFile()))
+    if (asAddress.isValid() && asAddress.isLocalFile() && fileExists(asAddress.toLocalFile()))
         return asAddress;
     return raw;
 }
