@@ -3,14 +3,14 @@
 // after a real load.
 #pragma once
 
-#include "components/browserview.h"
+#include "nullbrowser.h"
 
 #include <QTimer>
 
-class InstantBrowser : public BrowserView {
+class InstantBrowser : public NullBrowser {
     Q_OBJECT
 public:
-    using BrowserView::BrowserView;
+    using NullBrowser::NullBrowser;
 
     Status Navigate(const QString &address) override
     {
@@ -21,16 +21,8 @@ public:
         });
         return Status::success();
     }
-    void GoBack() override {}
-    void GoForward() override {}
-    void GoHome() override {}
-    void GoSearch() override {}
-    void Refresh() override {}
-    void Stop() override {}
     QString LocationName() const override { return m_url; }
     QString LocationURL() const override { return m_url; }
-    bool Busy() const override { return false; }
-    bool StatusBar() const override { return true; }
 
 private:
     QString m_url;

@@ -455,15 +455,27 @@ bool isAscii(QByteArrayView bytes)
     return true;
 }
 
-// The text of the editor's UTF-8 storage. QString::fromUtf8 drops a leading U+FEFF;
-// the decoder keeps it, as every other character.
-QString fromUtf8Text(QByteArrayView utf8)
+// A Unicode form's mark followed by the body.
+QByteArray withMark(const UnicodeForm &form, QByteArrayView body)
 {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(utf8);
+    QByteArray marked;
+    marked.reserve(form.markSize + body.size());
+    marked.append(form.mark, form.markSize);
+    marked.append(body);
+    return marked;
 }
 
 } // namespace
+
+// QString::fromUtf8 drops a leading U+FEFF; the decoder keeps it, as every other
+// character.
+QString textFromUtf8(QByteArrayView utf8)
+{
+    if (utf8.isEmpty())
+        return QString();
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
+}
 
 DecodedDocument decodeDocument(const QByteArray &bytes)
 {
@@ -549,15 +561,7 @@ Status encodeDocument(const QString &text, const DocumentFormat &format, QByteAr
             describeUnencodable(text, firstUnencodable(text, encoding), encoding));
     }
     const UnicodeForm *form = unicodeForm(encoding);
-    if (format.byteOrderMark && form) {
-        QByteArray marked;
-        marked.reserve(form->markSize + body.size());
-        marked.append(form->mark, form->markSize);
-        marked.append(body);
-        *bytes = std::move(marked);
-    } else {
-        *bytes = std::move(body);
-    }
+    *bytes = format.byteOrderMark && form ? withMark(*form, body) : std::move(body);
     return Status::success();
 }
 
@@ -622,17 +626,16 @@ Status saveDocument(const QString &path, const QString &text, const DocumentForm
 
 Status saveDocumentFromUtf8(const QString &path, QByteArrayView utf8, const DocumentFormat &format)
 {
+    // An empty text gives an empty file: no mark alone.
+    DocumentFormat written = format;
+    if (utf8.isEmpty())
+        written.byteOrderMark = false;
     // Valid UTF-8 is already the bytes of a UTF-8 document: written as it is, after
-    // the mark when the document has one and is not empty.
-    if (isUtf8(format.encoding) && utf8.isValidUtf8()) {
-        if (!format.byteOrderMark || utf8.isEmpty())
+    // the mark when the document has one.
+    if (isUtf8(written.encoding) && utf8.isValidUtf8()) {
+        if (!written.byteOrderMark)
             return writeFileAtomically(path, QByteArray::fromRawData(utf8.data(), utf8.size()));
-        const UnicodeForm &utf8Form = UnicodeForms[0];
-        QByteArray marked;
-        marked.reserve(utf8Form.markSize + utf8.size());
-        marked.append(utf8Form.mark, utf8Form.markSize);
-        marked.append(utf8);
-        return writeFileAtomically(path, marked);
+        return writeFileAtomically(path, withMark(UnicodeForms[0], utf8));
     }
-    return saveDocument(path, fromUtf8Text(utf8), format);
+    return saveDocument(path, textFromUtf8(utf8), written);
 }

@@ -46,5 +46,10 @@ struct DecodedUtf8Document {
 DecodedUtf8Document decodeDocumentToUtf8(QByteArray bytes);
 Status loadDocumentAsUtf8(const QString &path, DecodedUtf8Document *document);
 // Saves the text given as UTF-8 (a leading U+FEFF is a character of the text) as
-// saveDocument saves it; valid UTF-8 in a UTF-8 document is written as it is.
+// saveDocument saves it, but an empty text as an empty file, without a byte order
+// mark (the rule of both text holders); valid UTF-8 in a UTF-8 document is written as
+// it is.
 Status saveDocumentFromUtf8(const QString &path, QByteArrayView utf8, const DocumentFormat &format);
+// The text held as UTF-8 by the editor and the shadow copy: a leading U+FEFF is kept
+// as a character of the text.
+QString textFromUtf8(QByteArrayView utf8);

@@ -1,17 +1,12 @@
 #include "components/shadowtext.h"
 
-#include <QStringDecoder>
-
 #include <utility>
 
 ShadowText::ShadowText(QString designText) : m_utf8(designText.toUtf8()) {}
 
-// A leading U+FEFF is a character of the text, as in the editor: the decoder keeps
-// it, where QString::fromUtf8 would drop it.
 QString ShadowText::Text() const
 {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(m_utf8);
+    return textFromUtf8(m_utf8);
 }
 
 void ShadowText::setText(const QString &text)
@@ -56,8 +51,5 @@ Status ShadowText::LoadFile(const QString &path)
 Status ShadowText::SaveFile(const QString &path, int fileType)
 {
     Q_UNUSED(fileType);
-    DocumentFormat format = m_format;
-    if (m_utf8.isEmpty())
-        format.byteOrderMark = false;
-    return saveDocumentFromUtf8(path, m_utf8, format);
+    return saveDocumentFromUtf8(path, m_utf8, m_format);
 }

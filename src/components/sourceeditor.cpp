@@ -3,7 +3,6 @@
 #include <Qsci/qscilexerhtml.h>
 
 #include <QFont>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstdint>
@@ -23,14 +22,6 @@ QFont editorFont()
     font.setFixedPitch(true);
     font.setPointSize(10);
     return font;
-}
-
-// Scintilla's UTF-8 as text. QString::fromUtf8 drops a leading U+FEFF; the decoder
-// keeps it, as every other character.
-QString fromScintilla(const char *bytes, qsizetype length)
-{
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(QByteArrayView(bytes, length));
 }
 
 QsciScintilla::EolMode eolModeFor(LineEnding ending)
@@ -80,10 +71,7 @@ SourceEditor::SourceEditor(QWidget *parent) : QsciScintilla(parent)
 // length, so a NUL inside it is kept (QsciScintilla::text() stops at the first one).
 QString SourceEditor::Text() const
 {
-    const QByteArrayView bytes = utf8Text();
-    if (bytes.isEmpty())
-        return QString();
-    return fromScintilla(bytes.data(), bytes.size());
+    return textFromUtf8(utf8Text());
 }
 
 // New content, as a load puts it in: the old content is not kept for undo and the
@@ -170,11 +158,7 @@ Status SourceEditor::SaveFile(const QString &path, int fileType)
     Q_UNUSED(fileType);
     // The storage is handed to the codec as it is: a UTF-8 document is written
     // without a round trip through UTF-16.
-    const QByteArrayView bytes = utf8Text();
-    DocumentFormat format = m_format;
-    if (bytes.isEmpty())
-        format.byteOrderMark = false;
-    const Status saved = saveDocumentFromUtf8(path, bytes, format);
+    const Status saved = saveDocumentFromUtf8(path, utf8Text(), m_format);
     if (saved)
         setUnmodified();
     return saved;
@@ -182,10 +166,7 @@ Status SourceEditor::SaveFile(const QString &path, int fileType)
 
 QString SourceEditor::SelText() const
 {
-    const QByteArrayView bytes = utf8SelText();
-    if (bytes.isEmpty())
-        return QString();
-    return fromScintilla(bytes.data(), bytes.size());
+    return textFromUtf8(utf8SelText());
 }
 
 QByteArrayView SourceEditor::utf8Text() const
