@@ -2,10 +2,11 @@
 // address history, view modes and the layout of the panes, the toolbar's routing.
 // The preview is a scripted stand-in: these tests are about the window's own
 // handling and ordering of events.
+#include "components/shadowtext.h"
 #include "components/sourceeditor.h"
 #include "files/filelist.h"
-#include "support/sandbox.h"
-#include "support/scriptedbrowser.h"
+#include "support/person.h"
+#include "support/windowfixture.h"
 #include "window/controls.h"
 #include "window/form1.h"
 #include "window/twips.h"
@@ -20,12 +21,9 @@
 
 using namespace Qt::StringLiterals;
 
-class TestCommands : public QObject {
+class TestCommands : public QObject, WindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<Sandbox> sandbox;
-    std::unique_ptr<form1> window;
-    ScriptedBrowser *browser = nullptr;
     int exits = 0;
 
     QAction *toolbarButton(const QString &key) const
@@ -40,7 +38,16 @@ class TestCommands : public QObject {
     {
         QAction *button = toolbarButton(key);
         QVERIFY2(button, qPrintable(key));
-        emit window->tbToolBar->actionTriggered(button);
+        if (!window->isVisible())
+            showWindow();
+        person::clickToolButton(window->tbToolBar, button);
+    }
+
+    void clickMenu(QAction *item)
+    {
+        if (!window->isVisible())
+            showWindow();
+        person::chooseMenuItem(window->menuBar(), item);
     }
 
     QString openPanel() const
@@ -64,17 +71,15 @@ class TestCommands : public QObject {
 private slots:
     void init()
     {
-        sandbox = std::make_unique<Sandbox>();
-        browser = new ScriptedBrowser;
-        window = std::make_unique<form1>(browser);
+        startWindowTest();
         exits = 0;
         window->endProgram = [this] { ++exits; };
+        // Shown as the user has it; what its start asked of the preview is done.
+        showWindow();
+        browser->calls.clear();
+        browser->navigated.clear();
     }
-    void cleanup()
-    {
-        window.reset();
-        sandbox.reset();
-    }
+    void cleanup() { endWindowTest(); }
 
     // ---------------------------------------------------------------- panels
 
@@ -102,12 +107,11 @@ private slots:
     {
         QFETCH(QStringList, routes);
         QFETCH(QString, open);
-        window->show();
         for (const QString &route : routes) {
             if (route.startsWith(u"tb:"_s))
                 clickToolbar(route.mid(3));
             else
-                window->findChild<QAction *>(route)->trigger();
+                clickMenu(window->findChild<QAction *>(route));
         }
         QCOMPARE(openPanel(), open);
     }
@@ -115,24 +119,28 @@ private slots:
     void renamePanelTakesTheSelectedName()
     {
         sandbox->write(u"a.html"_s, "a");
-        QVERIFY(window->File1->setPath(sandbox->path()));
-        window->M1_11->trigger();
+        sandbox->writeState(sandbox->path(), sandbox->path(), u"1"_s);
+        clickMenu(window->M1_2); // the lists show the folder
+        clickMenu(window->M1_11);
         QCOMPARE(window->Text3->text(), QString()); // nothing selected
-        window->M1_11->trigger();
-        QVERIFY(window->File1->setListIndex(0));
-        window->M1_11->trigger();
+        clickMenu(window->M1_11);
+        clickEntry(0);
+        clickMenu(window->M1_11);
         QCOMPARE(window->Text3->text(), u"a.html"_s);
-        window->Text3->setText(u"typed"_s);
-        window->M1_11->trigger(); // closing leaves the field alone
+        person::click(window->Text3);
+        person::press(Qt::Key_A, Qt::ControlModifier);
+        person::type(u"typed"_s);
+        clickMenu(window->M1_11); // closing leaves the field alone
         QCOMPARE(window->Text3->text(), u"typed"_s);
     }
 
     void panelFieldsSurviveClosing()
     {
-        window->M1_12->trigger();
-        window->Text2->setText(u"search"_s);
-        window->M1_12->trigger();
-        window->M1_12->trigger();
+        clickMenu(window->M1_12);
+        person::click(window->Text2);
+        person::type(u"search"_s);
+        clickMenu(window->M1_12);
+        clickMenu(window->M1_12);
         QCOMPARE(window->Text2->text(), u"search"_s);
     }
 
@@ -153,41 +161,13 @@ private slots:
         if (fromToolbar)
             clickToolbar(u"exit"_s);
         else
-            window->M1_1->trigger();
+            clickMenu(window->M1_1);
         QCOMPARE(exits, 1);
         QCOMPARE(QDir(sandbox->path()).entryList(QDir::Files), before);
         QCOMPARE(sandbox->read(u"a.html"_s), QByteArray("stored"));
     }
 
     // ---------------------------------------------------------------- navigation
-
-    void enterNavigatesToTheTypedAddress()
-    {
-        window->Text1->setText(u" a b "_s);
-        QTest::keyClick(window->Text1->lineEdit(), Qt::Key_Return);
-        QCOMPARE(browser->navigated, QStringList{u" a b "_s});
-        QVERIFY(window->timTimer->isActive());
-        QCOMPARE(window->Text1->count(), 0); // Enter adds nothing to the history
-    }
-
-    void enterOnAnAddressInTheHistoryNavigatesOnce()
-    {
-        browser->complete(u"file:///a.html"_s, u"A"_s);
-        QCOMPARE(window->Text1->Text(), u"file:///a.html"_s);
-        QTest::keyClick(window->Text1->lineEdit(), Qt::Key_Return);
-        QCOMPARE(browser->navigated, QStringList{u"file:///a.html"_s});
-    }
-
-    void choosingAHistoryEntryNavigatesAtOnce()
-    {
-        browser->complete(u"file:///a.html"_s, u"A"_s);
-        browser->complete(u"file:///b.html"_s, u"B"_s);
-        browser->navigated.clear();
-        // The user picks the older entry.
-        window->Text1->setCurrentIndex(1);
-        emit window->Text1->activated(1);
-        QCOMPARE(browser->navigated, QStringList{u"file:///a.html"_s});
-    }
 
     void historyKeepsEachAddressOnceNewestFirst()
     {
@@ -216,7 +196,13 @@ private slots:
         window->CurrentFile = sandbox->path(u"a.html"_s);
         window->RichTextBox1->setText(u"editing"_s);
         browser->complete(u"file:///elsewhere"_s, u"E"_s);
+        QCOMPARE(window->RichTextBox2->Text(), u"stored"_s);
         QCOMPARE(window->RichTextBox1->Text(), u"editing"_s);
+        // Once the two agree, a completed navigation leaves the copy alone.
+        sandbox->write(u"a.html"_s, "changed on disk");
+        window->RichTextBox1->setText(u"stored"_s);
+        browser->complete(u"file:///elsewhere"_s, u"E"_s);
+        QCOMPARE(window->RichTextBox2->Text(), u"stored"_s);
     }
 
     void captionShowsBusyWhileAToolbarNavigationLoads()
@@ -311,10 +297,10 @@ private slots:
 
     void onlyTheToolbarSetsTheCaptionAgainAfterAViewChange()
     {
-        window->show();
+        showWindow();
         browser->complete(u"file:///page.html"_s, u"Page"_s);
         window->setWindowTitle(u"Tolvane"_s);
-        window->M1_7->trigger();
+        clickMenu(window->M1_7);
         QVERIFY(!window->timTimer->isActive());
         QCOMPARE(window->windowTitle(), u"Tolvane"_s);
         clickToolbar(u"htmlonly"_s);
@@ -356,7 +342,7 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QFile::remove(sandbox->path(u"DATA.ini"_s));
-        window->M1_6->trigger();
+        clickMenu(window->M1_6);
         const QRect outer = window->frameGeometry();
         QCOMPARE(sandbox->read(u"DATA.ini"_s),
                  QByteArray("0\r\n") +

@@ -5,6 +5,7 @@
 #include "components/shadowtext.h"
 #include "components/sourceeditor.h"
 #include "settings/recordfile.h"
+#include "support/person.h"
 #include "support/sandbox.h"
 #include "support/scriptedbrowser.h"
 #include "support/testfiles.h"
@@ -194,6 +195,8 @@ void Test_diskfull::windowSaveTellsTheFailure()
     auto *browser = new ScriptedBrowser;
     form1 window(browser);
     window.endProgram = [] {};
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
 
     const QString path = m_disk + u"/page.html"_s;
     QVERIFY(writeBytes(path, Original));
@@ -206,7 +209,7 @@ void Test_diskfull::windowSaveTellsTheFailure()
 
     const QString edited = pageOfSize(100 * 1024, u"編集後"_s);
     window.RichTextBox1->replaceAll(edited);
-    window.Command1->click();
+    person::click(window.Command1);
 
     QVERIFY2(window.message().contains(u"保存できませんでした"_s), qPrintable(window.message()));
     QVERIFY2(window.message().contains(path), qPrintable(window.message()));
@@ -238,14 +241,15 @@ void Test_diskfull::windowStateFileTellsTheFailure()
     auto *browser = new ScriptedBrowser;
     form1 window(browser);
     window.endProgram = [] {};
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     QVERIFY(window.Dir1->setPath(site));
     QCOMPARE(window.Combo1->entries(), QStringList{u"a.html"_s});
     QVERIFY(fill(m_disk, 0));
     const QStringList before = entries();
 
-    window.Combo1->setListIndex(0);
-    emit window.Combo1->Click();
-    emit window.Combo1->DblClick();
+    QListView *list = window.Combo1->list();
+    person::doubleClickRow(list, list->model()->index(0, 0));
 
     QCOMPARE(window.RichTextBox1->Text(), QString::fromUtf8(Original));
     const QString state = m_disk + u"/property.ini"_s;

@@ -25,7 +25,7 @@ class TestFileOperations : public QObject, WindowFixture {
         sandbox->write(u"site/b.html"_s, "<p>b</p>\n");
         sandbox->writeState(sandbox->path(u"site"_s), sandbox->path(u"site"_s),
                             sandbox->path(u"site/a.html"_s));
-        window->RestoreState();
+        showWindow();
     }
 
 private slots:
@@ -55,9 +55,10 @@ private slots:
         QFETCH(QByteArray, content);
         openSite();
         window->RichTextBox1->setText(window->RichTextBox1->Text() + u"edited"_s);
+        openPanel(window->Frame1);
         window->Option1[option]->setChecked(true);
         window->Text5->setText(name);
-        emit window->Command6->clicked();
+        press(window->Command6);
 
         QVERIFY(sandbox->exists(made));
         if (option == 2)
@@ -98,7 +99,8 @@ private slots:
     {
         openSite();
         clickEntry(1);
-        emit window->Command3->clicked();
+        openPanel(window->Frame2);
+        press(window->Command3);
         QVERIFY(!sandbox->exists(u"site/b.html"_s));
         QCOMPARE(window->Combo1->entries(), QStringList{u"a.html"_s});
         QVERIFY(window->message().isEmpty());
@@ -132,7 +134,8 @@ private slots:
         if (removeBehind)
             QFile::remove(sandbox->path(u"site/b.html"_s));
         window->RichTextBox1->setText(u"unsaved"_s);
-        emit window->Command3->clicked();
+        openPanel(window->Frame2);
+        press(window->Command3);
         QVERIFY(!window->message().isEmpty());
         QVERIFY(sandbox->exists(u"site/a.html"_s));
         // No refresh ran: the unsaved text is still there.
@@ -145,11 +148,11 @@ private slots:
     {
         openSite();
         clickEntry(0);
-        window->M1_11->trigger();
+        chooseMenuItem(window->M1_11);
         QCOMPARE(window->Text3->text(), u"a.html"_s);
         window->Text3->setText(u"z.html"_s);
         window->RichTextBox1->setText(u"unsaved"_s);
-        emit window->Command4->clicked();
+        press(window->Command4);
 
         QVERIFY(!sandbox->exists(u"site/a.html"_s));
         QCOMPARE(sandbox->read(u"site/z.html"_s), QByteArray("<p>a</p>\n"));
@@ -184,9 +187,10 @@ private slots:
         QFETCH(QString, newName);
         openSite();
         clickEntry(0);
+        openPanel(window->Frame3);
         window->Text3->setText(newName);
         const QByteArray state = sandbox->read(u"property.ini"_s);
-        emit window->Command4->clicked();
+        press(window->Command4);
         QCOMPARE(sandbox->read(u"site/a.html"_s), QByteArray("<p>a</p>\n"));
         QCOMPARE(sandbox->read(u"site/b.html"_s), QByteArray("<p>b</p>\n"));
         QCOMPARE(sandbox->read(u"property.ini"_s), state);
@@ -208,9 +212,10 @@ private slots:
     {
         openSite();
         clickEntry(1);
+        openPanel(window->Frame5);
         window->Combo2->setCurrentIndex(2);
         window->Text6->setText(u"ページB"_s);
-        emit window->Command7->clicked();
+        press(window->Command7);
 
         QCOMPARE(window->M2_[2]->text(), u"ページB"_s);
         QCOMPARE(window->Combo2->itemText(2), u"ページB"_s);
@@ -231,9 +236,9 @@ private slots:
 
         // A restart shows the name; choosing it opens the page.
         makeWindow();
-        window->RestoreState();
+        showWindow();
         QCOMPARE(window->M2_[2]->text(), u"ページB"_s);
-        window->M2_[2]->trigger();
+        chooseMenuItem(window->M2_[2]);
         QCOMPARE(window->RichTextBox1->Text(), u"<p>b</p>\n"_s);
         QCOMPARE(window->CurrentFile, page);
         QCOMPARE(browser->navigated.last(), u"file://"_s + page);

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -129,34 +130,59 @@ private slots:
         QCOMPARE(window->Favorites[3][1], u"/f/p.html"_s);
     }
 
-    void placementIsAppliedOnlyWhenRead_data()
+    // A stored size is applied as read when the window can have it, brought up to
+    // the window's smallest size or down to the desktop's when it cannot.
+    void placementIsAppliedWithinLimits_data()
     {
+        constexpr int Smallest = -1;
+        constexpr int Desktop = -2;
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<bool>("maximized");
-        QTest::addColumn<QSize>("outerTwips");
-        QTest::newRow("no file keeps the maximized window") << QByteArray() << true << QSize();
-        QTest::newRow("state 2") << QByteArray("2\r\n6000\r\n9000\r\n") << true << QSize();
-        QTest::newRow("normal") << QByteArray("0\r\n6000\r\n9000\r\n") << false
-                                << QSize(9000, 6000);
-        QTest::newRow("wider than 16 bits")
-            << QByteArray("0\r\n9000\r\n38400\r\n") << false << QSize(38400, 9000);
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("no file keeps the maximized window") << QByteArray() << true << 0 << 0;
+        QTest::newRow("state 2") << QByteArray("2\r\n6000\r\n9000\r\n") << true << 0 << 0;
+        QTest::newRow("normal") << QByteArray("0\r\n9000\r\n15000\r\n") << false << 15000 << 9000;
+        QTest::newRow("wider than 16 bits, wider than the desktop")
+            << QByteArray("0\r\n9000\r\n38400\r\n") << false << Desktop << 9000;
+        QTest::newRow("giant") << QByteArray("0\r\n2000000000\r\n2000000000\r\n") << false
+                               << Desktop << Desktop;
+        QTest::newRow("one twip") << QByteArray("0\r\n1\r\n1\r\n") << false << Smallest << Smallest;
+        QTest::newRow("zero width")
+            << QByteArray("0\r\n285\r\n0\r\n") << false << Smallest << Smallest;
+        QTest::newRow("negative") << QByteArray("0\r\n-32768\r\n-32768\r\n") << false << Smallest
+                                  << Smallest;
+        QTest::newRow("not whole numbers")
+            << QByteArray("0\r\n1e308\r\nnan\r\n") << false << Smallest << Smallest;
     }
 
-    void placementIsAppliedOnlyWhenRead()
+    void placementIsAppliedWithinLimits()
     {
         QFETCH(QByteArray, data);
         QFETCH(bool, maximized);
-        QFETCH(QSize, outerTwips);
+        QFETCH(int, width);
+        QFETCH(int, height);
         if (!data.isEmpty())
             sandbox->write(u"DATA.ini"_s, data);
-        window->RestoreState();
+        showWindow();
         QCOMPARE(bool(window->windowState() & Qt::WindowMaximized), maximized);
-        if (!outerTwips.isEmpty()) {
-            QCOMPARE(window->SavedWidth, outerTwips.width());
-            QCOMPARE(window->SavedHeight, outerTwips.height());
-            QCOMPARE(window->frameGeometry().width(), twips::toPixelsX(outerTwips.width()));
-            QCOMPARE(window->frameGeometry().height(), twips::toPixelsY(outerTwips.height()));
-        }
+        if (maximized)
+            return;
+        const QSize frame = window->frameGeometry().size() - window->size();
+        const QSize smallest = window->minimumSize() + frame;
+        const QSize desktop = window->screen()->availableVirtualSize();
+        auto expected = [](int value, int smallestPixels, int desktopPixels, int pixels) {
+            return value == -1 ? smallestPixels : value == -2 ? desktopPixels : pixels;
+        };
+        QTRY_COMPARE(window->frameGeometry().width(),
+                     expected(width, smallest.width(), desktop.width(), twips::toPixelsX(width)));
+        QTRY_COMPARE(
+            window->frameGeometry().height(),
+            expected(height, smallest.height(), desktop.height(), twips::toPixelsY(height)));
+        // What the layout writes back is the size the window has.
+        const QByteArray written = sandbox->read(u"DATA.ini"_s);
+        QCOMPARE(written.split('\n').value(2).trimmed().toInt(),
+                 qRound(twips::fromPixelsX(window->frameGeometry().width())));
     }
 
     void refreshAllReloadsTheRecordedDocument()
@@ -164,10 +190,10 @@ private slots:
         makeSite();
         sandbox->writeState(sandbox->path(u"site"_s), sandbox->path(u"site"_s),
                             sandbox->path(u"site/a.html"_s));
-        window->RestoreState();
+        showWindow();
         window->RichTextBox1->setText(u"unsaved"_s);
         sandbox->write(u"site/new.html"_s, "");
-        emit window->M1_2->triggered();
+        person::chooseMenuItem(window->menuBar(), window->M1_2);
         QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
         QVERIFY(window->Combo1->entries().contains(u"new.html"_s));
     }
@@ -251,7 +277,7 @@ private slots:
         clickEntry(0);
         QFile::remove(sandbox->path(u"site/a.html"_s));
         const int navigations = browser->navigated.size();
-        emit window->Combo1->DblClick();
+        doubleClickEntry(0);
         QCOMPARE(browser->navigated.size(), navigations); // ended at the load
         QVERIFY(!sandbox->exists(u"property.ini"_s));
         QVERIFY2(window->message().contains(sandbox->path(u"site/a.html"_s)),
@@ -319,10 +345,11 @@ private slots:
     {
         QFETCH(QString, target);
         makeSite();
+        showWindow();
         window->CurrentFile = target.isEmpty() ? QString() : sandbox->path(target);
         window->Text1->setText(u"somewhere"_s);
         window->RichTextBox1->replaceAll(u"text"_s);
-        emit window->Command1->clicked();
+        person::click(window->Command1);
         QVERIFY2(window->message().startsWith(u"保存できませんでした"_s),
                  qPrintable(window->message()));
         QCOMPARE(browser->navigated.last(), u"somewhere"_s);
@@ -367,6 +394,7 @@ private slots:
         QFETCH(QString, replacement);
         QFETCH(QString, expected);
         makeSite();
+        showWindow();
         window->RichTextBox1->setText(text);
         if (selectionStart >= 0)
             window->RichTextBox1->setSelection(0, selectionStart, 0,
@@ -374,7 +402,8 @@ private slots:
         window->Check1->setChecked(selectionOnly);
         window->Text2->setText(search);
         window->Text4->setText(replacement);
-        emit window->Command5->clicked();
+        person::chooseMenuItem(window->menuBar(), window->M1_12);
+        person::click(window->Command5);
         QCOMPARE(window->RichTextBox1->Text(), expected);
     }
 

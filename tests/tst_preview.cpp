@@ -3,6 +3,7 @@
 #include "components/shadowtext.h"
 #include "components/sourceeditor.h"
 #include "components/webenginebrowser.h"
+#include "support/person.h"
 #include "support/sandbox.h"
 #include "window/controls.h"
 #include "window/form1.h"
@@ -42,7 +43,7 @@ class TestPreview : public QObject {
     {
         for (QAction *action : window->tbToolBar->actions())
             if (action->data().toString() == key)
-                emit window->tbToolBar->actionTriggered(action);
+                person::clickToolButton(window->tbToolBar, action);
     }
 
 private slots:
@@ -56,6 +57,7 @@ private slots:
         window = std::make_unique<form1>();
         window->endProgram = [] {};
         window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
 
     void cleanup()
@@ -101,8 +103,10 @@ private slots:
         QStringList captions;
         connect(window.get(), &QWidget::windowTitleChanged, this,
                 [&captions](const QString &caption) { captions << caption; });
-        window->Text1->setText(sandbox->path(u"site/b.html"_s));
-        QTest::keyClick(window->Text1->lineEdit(), Qt::Key_Return);
+        person::click(window->Text1->lineEdit());
+        person::press(Qt::Key_A, Qt::ControlModifier);
+        person::type(sandbox->path(u"site/b.html"_s));
+        person::press(Qt::Key_Return);
         QVERIFY(window->timTimer->isActive());
         QTRY_COMPARE(window->windowTitle(), u"Page B"_s);
         QTRY_VERIFY(!window->timTimer->isActive());

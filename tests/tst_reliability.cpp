@@ -193,9 +193,7 @@ class Test_reliability : public QObject, WindowFixture {
     {
         const int index = int(window->Combo1->entries().indexOf(name));
         QVERIFY2(index >= 0, qPrintable(window->Combo1->entries().join(u", "_s)));
-        window->Combo1->setListIndex(index);
-        emit window->Combo1->Click();
-        emit window->Combo1->DblClick();
+        doubleClickEntry(index);
     }
 
     // The window still does its work: it opens the good page and saves an edit.
@@ -206,14 +204,19 @@ class Test_reliability : public QObject, WindowFixture {
         QVERIFY2(window->message().isEmpty(), qPrintable(window->message()));
         QCOMPARE(window->RichTextBox1->Text(), QString::fromUtf8(OkPage));
         window->RichTextBox1->replaceAll(u"<p>まだ動く</p>\n"_s);
-        window->Command1->click();
+        press(window->Command1);
         QVERIFY2(window->message().isEmpty(), qPrintable(window->message()));
         QCOMPARE(sandbox->read(u"site/ok.html"_s), u"<p>まだ動く</p>\n"_s.toUtf8());
         QVERIFY(!window->RichTextBox1->isModified());
     }
 
 private slots:
-    void init() { startWindowTest(); }
+    // The window is shown, as the user has it, before a case sets it up.
+    void init()
+    {
+        startWindowTest();
+        showWindow();
+    }
     void cleanup()
     {
         window.reset();
@@ -315,7 +318,7 @@ void Test_reliability::saveRefused()
             records.addString(text);
             saved = records.writeTo(path);
         } else {
-            window->Command1->click();
+            press(window->Command1);
             saved = window->message().isEmpty() ? Status::success()
                                                 : Status::failure(window->message());
         }
@@ -489,7 +492,7 @@ void Test_reliability::hostileDocument()
     // Saved unedited: the same bytes, or where the encoding cannot give them back
     // (the mark of an empty text, a character with two codes) the same text.
     const QString text = window->RichTextBox1->Text();
-    window->Command1->click();
+    press(window->Command1);
     QVERIFY2(window->message().isEmpty(), qPrintable(window->message()));
     if (sameBytes) {
         QCOMPARE(digest(path), before);
@@ -527,6 +530,7 @@ void Test_reliability::restoredDocumentIsTold()
     const QString path = site + u"/page.html"_s;
     QVERIFY(writeBytes(path, bytes));
     sandbox->writeState(site, site, path);
+    makeWindow(); // a new start of the program
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
@@ -674,6 +678,7 @@ void Test_reliability::hostileSettings()
     // The start of the program: the load event restores the recorded state.
     QElapsedTimer clock;
     clock.start();
+    makeWindow();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->repaint(); // every control is laid out and painted with what it was given

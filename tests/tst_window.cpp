@@ -2,6 +2,7 @@
 // the toolbar, the status bar and the timer.
 #include "components/shadowtext.h"
 #include "components/sourceeditor.h"
+#include "support/sandbox.h"
 #include "support/scriptedbrowser.h"
 #include "window/controls.h"
 #include "window/form1.h"
@@ -18,20 +19,127 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 class TestWindow : public QObject {
     Q_OBJECT
 
+    // Windows write DATA.ini when laid out: every test runs in a folder of its own.
+    std::unique_ptr<Sandbox> sandbox;
     std::unique_ptr<form1> window;
 
     QWidget *control(const QString &name) const { return window->findChild<QWidget *>(name); }
 
+    // Why a control's caption does not show whole at its size; empty when it does.
+    static QString clipped(const QWidget *widget)
+    {
+        const QFontMetrics metrics = widget->fontMetrics();
+        const QString name = widget->objectName();
+        auto tooSmall = [&](const QString &what, QSize needed) {
+            return QStringLiteral("%1 (%2): needs %3x%4, has %5x%6")
+                .arg(name, what)
+                .arg(needed.width())
+                .arg(needed.height())
+                .arg(widget->width())
+                .arg(widget->height());
+        };
+        if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+            if (label->text().isEmpty())
+                return {};
+            const QRect room = label->contentsRect();
+            const QSize needed =
+                label->wordWrap()
+                    ? QSize(room.width(), label->heightForWidth(room.width()))
+                    : QSize(metrics.horizontalAdvance(label->text()), metrics.height());
+            if (needed.width() > room.width() || needed.height() > room.height())
+                return tooSmall(label->text(), needed);
+            return {};
+        }
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+            // A push button's text within its frame; an option button's or a check
+            // box's beside its mark (the mark may reach into the margins).
+            const QSize needed =
+                qobject_cast<const QPushButton *>(widget)
+                    ? QSize(metrics.horizontalAdvance(button->text()) + 8, metrics.height() + 4)
+                    : QSize(button->sizeHint().width(), metrics.height());
+            if (needed.width() > widget->width() || needed.height() > widget->height())
+                return tooSmall(button->text(), needed);
+            return {};
+        }
+        if (const auto *frame = qobject_cast<const QGroupBox *>(widget)) {
+            QStyleOptionGroupBox option;
+            option.initFrom(frame);
+            option.text = frame->title();
+            option.subControls = QStyle::SC_GroupBoxLabel;
+            option.rect = frame->rect();
+            const QRect title = frame->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                               QStyle::SC_GroupBoxLabel, frame);
+            const int needed = metrics.horizontalAdvance(frame->title());
+            if (title.width() < needed || title.right() > frame->width())
+                return tooSmall(frame->title(), QSize(needed, title.height()));
+            return {};
+        }
+        return {};
+    }
+
 private slots:
-    void init() { window = std::make_unique<form1>(new ScriptedBrowser); }
-    void cleanup() { window.reset(); }
+    void init()
+    {
+        sandbox = std::make_unique<Sandbox>();
+        window = std::make_unique<form1>(new ScriptedBrowser);
+    }
+    void cleanup()
+    {
+        window.reset();
+        sandbox.reset();
+    }
+
+    // Every caption of every panel, of the toolbar and of the status bar shows whole
+    // at the controls' own sizes (this test runs at the usual resolution and again at
+    // twice the scale).
+    void everyCaptionShowsWhole()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QStringList faults;
+        for (QGroupBox *frame :
+             {window->Frame1, window->Frame2, window->Frame3, window->Frame4, window->Frame5}) {
+            frame->show();
+            faults << clipped(frame);
+            for (QWidget *inside : frame->findChildren<QWidget *>())
+                faults << clipped(inside);
+            frame->hide();
+        }
+        faults << clipped(window->Command1);
+        for (QAction *action : window->tbToolBar->actions()) {
+            if (action->isSeparator())
+                continue;
+            // The caption under its 16-pixel picture, a little room around both.
+            auto *button = qobject_cast<QToolButton *>(window->tbToolBar->widgetForAction(action));
+            const QFontMetrics metrics = button->fontMetrics();
+            const QSize needed(metrics.horizontalAdvance(action->text()) + 4,
+                               16 + metrics.height() + 4);
+            if (needed.width() > button->width() || needed.height() > button->height())
+                faults << QStringLiteral("%1: needs %2x%3, has %4x%5")
+                              .arg(action->text())
+                              .arg(needed.width())
+                              .arg(needed.height())
+                              .arg(button->width())
+                              .arg(button->height());
+        }
+        const QFontMetrics status = window->StatusBar1->fontMetrics();
+        if (status.height() > window->statusPanelText->height())
+            faults << QStringLiteral("status bar: text %1 high, panel %2")
+                          .arg(status.height())
+                          .arg(window->statusPanelText->height());
+        faults.removeAll(QString());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
 
     void controlsSitAtTheirDesignPlaces_data()
     {

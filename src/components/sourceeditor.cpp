@@ -106,17 +106,49 @@ void SourceEditor::replaceAll(const QString &text)
     replaceAllUtf8(text.toUtf8());
 }
 
+namespace {
+
+// Whether the byte at index continues a UTF-8 character (the end is no byte).
+bool continuesCharacter(QByteArrayView bytes, qsizetype index)
+{
+    return index < bytes.size() && (uchar(bytes[index]) & 0xC0) == 0x80;
+}
+
+} // namespace
+
 void SourceEditor::replaceAllUtf8(const QByteArray &utf8)
 {
+    // Only the stretch that changes is replaced, from the first changed character
+    // to the last: undo and redo then take the caret and the view to the change,
+    // and keep no copy of the text around it.
+    const QByteArrayView old = utf8Text();
+    const qsizetype common = std::min(old.size(), utf8.size());
+    qsizetype head =
+        std::mismatch(old.begin(), old.begin() + common, utf8.begin()).first - old.begin();
+    if (head == old.size() && head == utf8.size())
+        return; // nothing changes
+    while (head > 0 && (continuesCharacter(old, head) || continuesCharacter(utf8, head)))
+        --head;
+    qsizetype tail = 0;
+    while (tail < common - head && old[old.size() - 1 - tail] == utf8[utf8.size() - 1 - tail])
+        ++tail;
+    while (tail > 0 && (continuesCharacter(old, old.size() - tail) ||
+                        continuesCharacter(utf8, utf8.size() - tail)))
+        --tail;
+    const long start = long(head);
+    const long end = long(old.size() - tail);
+    const QByteArrayView replacement = QByteArrayView(utf8).sliced(head, utf8.size() - tail - head);
+
     const long firstLine = SendScintilla(SCI_GETFIRSTVISIBLELINE);
     const long caret = SendScintilla(SCI_GETCURRENTPOS);
     const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, caret);
     const long caretColumn = SendScintilla(SCI_GETCOLUMN, caret);
     beginUndoAction();
     changeInBulk([&] {
-        SendScintilla(SCI_CLEARALL);
-        if (!utf8.isEmpty())
-            SendScintilla(SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
+        SendScintilla(SCI_SETTARGETRANGE, start, end);
+        // Scintilla wants an address even for no text.
+        SendScintilla(SCI_REPLACETARGET, uintptr_t(replacement.size()),
+                      replacement.isEmpty() ? "" : replacement.data());
     });
     endUndoAction();
     // The same line and column, or the nearest that the new text has; never inside
@@ -124,6 +156,44 @@ void SourceEditor::replaceAllUtf8(const QByteArray &utf8)
     const long line = std::min(caretLine, SendScintilla(SCI_GETLINECOUNT) - 1);
     SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_FINDCOLUMN, line, caretColumn));
     SendScintilla(SCI_SETFIRSTVISIBLELINE, firstLine);
+}
+
+QList<SourceEditor::Range> SourceEditor::selectedRanges() const
+{
+    QList<Range> ranges;
+    const long count = SendScintilla(SCI_GETSELECTIONS);
+    for (long i = 0; i < count; ++i) {
+        const Range range{long(SendScintilla(SCI_GETSELECTIONNSTART, i)),
+                          long(SendScintilla(SCI_GETSELECTIONNEND, i))};
+        if (range.end > range.start)
+            ranges.append(range);
+    }
+    std::sort(ranges.begin(), ranges.end(),
+              [](const Range &a, const Range &b) { return a.start < b.start; });
+    return ranges;
+}
+
+QByteArrayView SourceEditor::utf8Range(Range range) const
+{
+    if (range.end <= range.start)
+        return {};
+    // Scintilla returns the address as its integer result.
+    const long address = SendScintilla(SCI_GETRANGEPOINTER, range.start, range.end - range.start);
+    return {reinterpret_cast<const char *>(address), range.end - range.start};
+}
+
+void SourceEditor::replaceRangesUtf8(const QList<Range> &ranges, const QList<QByteArray> &texts)
+{
+    if (ranges.isEmpty())
+        return;
+    beginUndoAction();
+    // From the last to the first, so that each stretch is still where it was found.
+    for (qsizetype i = ranges.size() - 1; i >= 0; --i) {
+        const QByteArray &text = texts.at(i);
+        SendScintilla(SCI_SETTARGETRANGE, ranges.at(i).start, ranges.at(i).end);
+        SendScintilla(SCI_REPLACETARGET, uintptr_t(text.size()), text.isEmpty() ? "" : text.data());
+    }
+    endUndoAction();
 }
 
 DocumentFormat SourceEditor::Format() const
@@ -179,13 +249,8 @@ QByteArrayView SourceEditor::utf8Text() const
 
 QByteArrayView SourceEditor::utf8SelText() const
 {
-    const long start = SendScintilla(SCI_GETSELECTIONSTART);
-    const long end = SendScintilla(SCI_GETSELECTIONEND);
-    if (end <= start)
-        return {};
-    // Scintilla returns the address as its integer result.
-    const long address = SendScintilla(SCI_GETRANGEPOINTER, start, end - start);
-    return {reinterpret_cast<const char *>(address), end - start};
+    return utf8Range(
+        {long(SendScintilla(SCI_GETSELECTIONSTART)), long(SendScintilla(SCI_GETSELECTIONEND))});
 }
 
 // The selection alone is replaced, the caret then stands after the new text.

@@ -39,6 +39,19 @@ public:
     void replaceAllUtf8(const QByteArray &utf8);
     void setSelUtf8(QByteArrayView utf8);
 
+    // A stretch of the UTF-8 storage, from start up to end, in bytes.
+    struct Range {
+        long start;
+        long end;
+    };
+    // The selected stretches in document order, empty ones left out: one for a
+    // plain selection, one a line for a rectangular one, one for each of several.
+    QList<Range> selectedRanges() const;
+    QByteArrayView utf8Range(Range range) const;
+    // Puts each text in the place of its stretch (in document order, none
+    // overlapping another), as one step that undo takes back.
+    void replaceRangesUtf8(const QList<Range> &ranges, const QList<QByteArray> &texts);
+
     // True once the text differs from what was last loaded, saved or set.
     bool isModified() const;
     void setUnmodified();

@@ -18,9 +18,10 @@ void form1::SaveAndUpdate()
     const Status saved = CurrentFile.isEmpty()
                              ? Status::failure(QStringLiteral("保存先のファイルが選ばれていません"))
                              : RichTextBox2->SaveFile(CurrentFile, 1);
-    if (saved)
+    if (saved) {
         RichTextBox1->setUnmodified();
-    else
+        m_shownDocument = CurrentFile;
+    } else
         report(QStringLiteral("保存できませんでした"), saved);
     showSaveTarget();
 
@@ -36,15 +37,27 @@ Status form1::ReplaceText()
     const QString replacement = Text4->text();
     if (!QStringView(search).isValidUtf16())
         return Status::success();
-    const QByteArrayView target =
-        selectionOnly ? RichTextBox1->utf8SelText() : RichTextBox1->utf8Text();
-    QByteArray result;
-    if (!replaceEveryUtf8(target, search.toUtf8(), replacement.toUtf8(), &result))
+    const QByteArray searchUtf8 = search.toUtf8();
+    const QByteArray replacementUtf8 = replacement.toUtf8();
+    if (!selectionOnly) {
+        QByteArray result;
+        if (replaceEveryUtf8(RichTextBox1->utf8Text(), searchUtf8, replacementUtf8, &result))
+            RichTextBox1->replaceAllUtf8(result);
         return Status::success();
-    if (selectionOnly)
-        RichTextBox1->setSelUtf8(result);
-    else
-        RichTextBox1->replaceAllUtf8(result);
+    }
+    // Each selected stretch on its own (a rectangular selection is one a line), and
+    // nothing between them; all of it one step for undo.
+    QList<SourceEditor::Range> changed;
+    QList<QByteArray> results;
+    for (const SourceEditor::Range &range : RichTextBox1->selectedRanges()) {
+        QByteArray result;
+        if (replaceEveryUtf8(RichTextBox1->utf8Range(range), searchUtf8, replacementUtf8,
+                             &result)) {
+            changed.append(range);
+            results.append(result);
+        }
+    }
+    RichTextBox1->replaceRangesUtf8(changed, results);
     return Status::success();
 }
 

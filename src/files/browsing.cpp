@@ -43,6 +43,7 @@ Status form1::OpenSelectedFile()
 {
     if (Status loaded = RichTextBox1->LoadFile(Text1->Text()); !loaded)
         return loaded;
+    editorShows(Text1->Text());
     reportDecoding(Text1->Text());
     if (Status started = WebBrowser1->Navigate(paths::fileAddress(Text1->Text())); !started)
         return started;

@@ -1,6 +1,7 @@
 #include "files/pathrules.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace paths {
 
@@ -25,6 +26,18 @@ QString join(const QString &folder, const QString &name)
 QString currentDirectory()
 {
     return QDir::toNativeSeparators(QDir::currentPath());
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a == b;
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath()))
+        return true;
+    const QString canonical = first.canonicalFilePath();
+    return !canonical.isEmpty() && canonical == second.canonicalFilePath();
 }
 
 QString fileAddress(const QString &path)

@@ -18,6 +18,10 @@ QString join(const QString &folder, const QString &name);
 // The process's current directory in native notation.
 QString currentDirectory();
 
+// Whether two paths name the same file: the same place once made absolute and
+// clean, or, for files that exist, the same file behind links.
+bool sameFile(const QString &a, const QString &b);
+
 // "file://" followed by the path, as the preview is given documents.
 QString fileAddress(const QString &path);
 

@@ -11,6 +11,9 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,17 +27,34 @@ bool namesADocument(const QString &path)
     return !path.isEmpty() && !QFileInfo(path).isDir();
 }
 
-// A favorite's name as its menu item and its slot show it. A name of absurd length
-// (a damaged favorite.ini can hold megabytes) is cut, never inside a character:
-// laying it out whole would stall the window for many seconds. The favorite keeps
-// its whole name.
+// A favorite's name as its slot in the chooser shows it: control characters (a
+// tab, a line break) are shown as their visible pictures, so the name reads as
+// typed on one line. A name of absurd length (a damaged favorite.ini can hold
+// megabytes) is cut, never inside a character: laying it out whole would stall
+// the window for many seconds. The favorite keeps its whole name.
 QString shownName(const QString &name)
 {
     constexpr qsizetype Longest = 200;
-    if (name.size() <= Longest)
-        return name;
-    const qsizetype kept = name[Longest - 1].isHighSurrogate() ? Longest - 1 : Longest;
-    return name.first(kept) + QStringLiteral("…");
+    QString shown = name;
+    if (shown.size() > Longest) {
+        const qsizetype kept = shown[Longest - 1].isHighSurrogate() ? Longest - 1 : Longest;
+        shown = shown.first(kept) + QStringLiteral("…");
+    }
+    for (QChar &c : shown) {
+        if (c.unicode() < 0x20)
+            c = QChar(0x2400 + c.unicode());
+        else if (c.unicode() == 0x7f)
+            c = QChar(0x2421);
+    }
+    return shown;
+}
+
+// The same name as a menu item's caption: an "&" is shown, not taken as the
+// mark of a mnemonic.
+QString menuCaption(const QString &name)
+{
+    QString caption = shownName(name);
+    return caption.replace(u'&', QStringLiteral("&&"));
 }
 
 } // namespace
@@ -84,8 +104,10 @@ void form1::RestoreState()
     const Status loaded = RichTextBox1->LoadFile(StateLines[2]);
     if (namesADocument(StateLines[2]))
         report(loaded);
-    if (loaded)
+    if (loaded) {
+        m_shownDocument = StateLines[2];
         reportDecoding(StateLines[2]);
+    }
     report(WebBrowser1->Navigate(paths::fileAddress(StateLines[2])));
     CurrentFile = StateLines[2];
     showSaveTarget();
@@ -108,7 +130,7 @@ void form1::RefreshAll()
 void form1::showFavoriteNames()
 {
     for (int slot = 0; slot < 5; ++slot)
-        M2_[slot]->setText(shownName(Favorites[0][slot]));
+        M2_[slot]->setText(menuCaption(Favorites[0][slot]));
     for (int slot = 0; slot < 5; ++slot)
         Combo2->setItemText(slot, shownName(Favorites[0][slot]));
 }
@@ -136,11 +158,30 @@ void form1::applyPlacement()
     setWindowState(windowStateFromRecord(SavedState));
     if (SavedState != 0)
         return;
+    const QSize outer = shownOuterSize(SavedWidth, SavedHeight);
     const QSize frame = frameGeometry().size() - size();
-    resize(twips::toPixelsX(SavedWidth) - frame.width(), height());
-    resize(width(), twips::toPixelsY(SavedHeight) - frame.height());
+    resize(outer.width() - frame.width(), height());
+    resize(width(), outer.height() - frame.height());
     if (!isVisible())
-        m_pendingOuter = QSize(twips::toPixelsX(SavedWidth), twips::toPixelsY(SavedHeight));
+        m_pendingOuter = outer;
+}
+
+QSize form1::shownOuterSize(qint32 widthTwips, qint32 heightTwips) const
+{
+    // A stored size is brought within what the window can be: no smaller than its
+    // minimum, no larger than the desktop it is shown on (a damaged DATA.ini must
+    // neither hide the window nor make it giant).
+    const QSize frame = frameGeometry().size() - size();
+    const QSize smallest = minimumSize() + frame;
+    QSize largest = smallest;
+    if (const QScreen *shownOn = screen())
+        largest = largest.expandedTo(shownOn->availableVirtualSize());
+    const auto pixels = [](qint32 value, int (*convert)(double)) {
+        return convert(std::clamp(double(value), 0.0, 1e7));
+    };
+    return QSize(
+        std::clamp(pixels(widthTwips, twips::toPixelsX), smallest.width(), largest.width()),
+        std::clamp(pixels(heightTwips, twips::toPixelsY), smallest.height(), largest.height()));
 }
 
 void form1::fitPendingPlacement()

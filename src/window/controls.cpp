@@ -5,6 +5,7 @@
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QStorageInfo>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -16,11 +17,12 @@ AddressBox::AddressBox(QWidget *parent) : QComboBox(parent)
     setEditable(true);
     // Only the navigation handling adds to the history; Enter never inserts.
     setInsertPolicy(QComboBox::NoInsert);
-    // With duplicates allowed the combo box does not look the typed text up in
-    // the list on Enter, so Enter raises no click of its own.
     setDuplicatesEnabled(true);
+    // The address goes to the preview exactly as typed: no inline completion
+    // from the history.
+    setCompleter(nullptr);
     lineEdit()->installEventFilter(this);
-    connect(this, &QComboBox::activated, this, &AddressBox::Click);
+    connect(this, &QComboBox::activated, this, &AddressBox::chosen);
 }
 
 QString AddressBox::Text() const
@@ -41,24 +43,115 @@ void AddressBox::setListIndex(int index)
     emit Click();
 }
 
+void AddressBox::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = isEnter(event);
+    if (enter)
+        emit KeyPress(13);
+    const QScopedValueRollback editing(m_editing, m_editing || enter);
+    QComboBox::keyPressEvent(event);
+}
+
+void AddressBox::focusOutEvent(QFocusEvent *event)
+{
+    const QScopedValueRollback editing(m_editing, true);
+    QComboBox::focusOutEvent(event);
+}
+
 bool AddressBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    if (watched == lineEdit()) {
+        const bool enter =
+            event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent *>(event));
+        if (enter)
             emit KeyPress(13);
+        if (enter || event->type() == QEvent::FocusOut) {
+            // The line edit's own reaction runs here, guarded. The key has then
+            // been handled: it does not go on to the combo box as well.
+            const QScopedValueRollback editing(m_editing, true);
+            lineEdit()->event(event);
+            event->accept();
+            return true;
+        }
     }
     return QComboBox::eventFilter(watched, event);
 }
 
+bool AddressBox::isEnter(const QKeyEvent *event)
+{
+    // Enter of the main keyboard and of the keypad alike.
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+void AddressBox::chosen()
+{
+    // An entry chosen from the list or with the arrow keys; not the line edit's
+    // own lookup of the typed text on Enter or on leaving the box.
+    if (!m_editing)
+        emit Click();
+}
+
 // ---------------------------------------------------------------- FileChooser
 
-void ChooserList::keyPressEvent(QKeyEvent *event)
+ChooserList::ChooserList(QWidget *parent) : QListView(parent)
 {
-    const QModelIndex before = currentIndex();
-    QListView::keyPressEvent(event);
-    if (currentIndex() != before && currentIndex().isValid())
-        emit entryClicked();
+    // A click on the entry that is already highlighted chooses it again.
+    connect(this, &QListView::clicked, this, [this] {
+        if (!m_movedByPress)
+            emit entryClicked();
+        m_movedByPress = false;
+    });
+}
+
+void ChooserList::setModel(QAbstractItemModel *model)
+{
+    QListView::setModel(model);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ChooserList::selectionMoved);
+}
+
+int ChooserList::selectedRow() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ChooserList::selectRow(int row)
+{
+    const QScopedValueRollback quiet(m_fromCode, true);
+    if (row < 0 || row >= model()->rowCount()) {
+        selectionModel()->clearSelection();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        return;
+    }
+    selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+}
+
+void ChooserList::mousePressEvent(QMouseEvent *event)
+{
+    m_movedByPress = false;
+    QListView::mousePressEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags ChooserList::selectionCommand(const QModelIndex &index,
+                                                                  const QEvent *event) const
+{
+    // The highlight goes from entry to entry; a click beside the entries, Ctrl
+    // with a click or with Space never takes it away.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags flags = QListView::selectionCommand(index, event);
+    if (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+        return QItemSelectionModel::ClearAndSelect;
+    return flags;
+}
+
+void ChooserList::selectionMoved()
+{
+    if (m_fromCode || selectedRow() < 0)
+        return;
+    m_movedByPress = true;
+    emit entryClicked();
 }
 
 FileChooser::FileChooser(QWidget *parent)
@@ -72,10 +165,6 @@ FileChooser::FileChooser(QWidget *parent)
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    connect(m_list, &QListView::clicked, this, [this] {
-        takeEntryText();
-        emit Click();
-    });
     connect(m_list, &ChooserList::entryClicked, this, [this] {
         takeEntryText();
         emit Click();
@@ -106,21 +195,14 @@ int FileChooser::count() const
 
 int FileChooser::ListIndex() const
 {
-    const QModelIndex current = m_list->currentIndex();
-    if (!current.isValid() || !m_list->selectionModel()->isSelected(current))
-        return -1;
-    return current.row();
+    return m_list->selectedRow();
 }
 
 void FileChooser::setListIndex(int index)
 {
-    if (index < 0 || index >= count()) {
-        m_list->selectionModel()->clearSelection();
-        m_list->setCurrentIndex(QModelIndex());
-        return;
-    }
-    m_list->setCurrentIndex(m_model->index(index));
-    takeEntryText();
+    m_list->selectRow(index);
+    if (ListIndex() >= 0)
+        takeEntryText();
 }
 
 QString FileChooser::Text() const
@@ -130,7 +212,8 @@ QString FileChooser::Text() const
 
 void FileChooser::takeEntryText()
 {
-    m_edit->setText(m_list->currentIndex().data().toString());
+    const int row = ListIndex();
+    m_edit->setText(row >= 0 ? m_model->index(row).data().toString() : QString());
 }
 
 void FileChooser::resizeEvent(QResizeEvent *event)
@@ -182,23 +265,31 @@ void DriveList::Refresh()
     setCurrentIndex(again >= 0 ? again : 0);
 }
 
+QString DriveList::volumeOf(const QString &folder, const QStringList &roots)
+{
+    const QString separator = QDir::separator();
+    QString best;
+    for (const QString &root : roots) {
+        // "/home" holds "/home" and "/home/site", not "/homework".
+        const QString prefix = root.endsWith(separator) ? root : root + separator;
+        const bool holds = folder == root || folder.startsWith(prefix);
+        if (holds && root.size() > best.size())
+            best = root;
+    }
+    return best;
+}
+
 void DriveList::followFolder(const QString &folder)
 {
-    // The volume whose root is the longest prefix of the folder holds it.
-    int best = -1;
-    qsizetype bestLength = -1;
-    for (int i = 0; i < count(); ++i) {
-        const QString root = itemData(i).toString();
-        if (folder.startsWith(root) && root.size() > bestLength) {
-            best = i;
-            bestLength = root.size();
-        }
-    }
-    if (best < 0)
+    QStringList roots;
+    for (int i = 0; i < count(); ++i)
+        roots.append(itemData(i).toString());
+    const QString volume = volumeOf(folder, roots);
+    if (volume.isEmpty())
         return;
     const QSignalBlocker quiet(this);
-    setCurrentIndex(best);
-    m_lastFolder.insert(itemData(best).toString(), folder);
+    setCurrentIndex(findData(volume));
+    m_lastFolder.insert(volume, folder);
 }
 
 // ---------------------------------------------------------------- FolderTree
@@ -268,6 +359,47 @@ void FolderTree::showPath()
     expand(index);
     setCurrentIndex(index);
     scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+// ---------------------------------------------------------------- ElidingLabel
+
+ElidingLabel::ElidingLabel(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void ElidingLabel::setFullText(const QString &text)
+{
+    m_full = text;
+    setToolTip(text);
+    updateGeometry();
+    elide();
+}
+
+QSize ElidingLabel::minimumSizeHint() const
+{
+    // Room for a few characters around the ellipsis.
+    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("MMMMMM…MMMMMM")),
+                 QLabel::minimumSizeHint().height());
+}
+
+QSize ElidingLabel::sizeHint() const
+{
+    const int margins = contentsMargins().left() + contentsMargins().right();
+    return QSize(fontMetrics().horizontalAdvance(m_full) + margins + 2,
+                 QLabel::sizeHint().height());
+}
+
+void ElidingLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidingLabel::elide()
+{
+    setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, contentsRect().width()));
 }
 
 // ---------------------------------------------------------------- ImageList

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHash>
 #include <QIcon>
+#include <QLabel>
 #include <QListView>
 #include <QTreeView>
 #include <QWidget>
@@ -17,8 +18,10 @@ class QLineEdit;
 class QStringListModel;
 
 // Text1: an editable line with a drop-down list (the address history).
-// Choosing an entry, by the user or from code, raises Click; Enter in the edit
-// line raises KeyPress(13) and is then handled as usual.
+// Choosing an entry (from the list, with the arrow keys, or from code) raises
+// Click; Enter in the edit line raises KeyPress(13) and is then handled as usual.
+// What is typed stays as typed: there is no completion, and neither Enter nor
+// leaving the box chooses an entry of its own accord.
 class AddressBox : public QComboBox {
     Q_OBJECT
 public:
@@ -34,21 +37,53 @@ signals:
     void KeyPress(int keyAscii);
 
 protected:
+    // A key typed into the box reaches the combo box, which feeds its line edit
+    // directly; the line edit's own events are watched too, for input that goes
+    // to it straight.
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    static bool isEnter(const QKeyEvent *event);
+    void chosen();
+
+    // Set while the line edit handles a key or the loss of the focus: the combo
+    // box then looks the typed text up in the list and reports it as chosen,
+    // which is not a choice of the user's.
+    bool m_editing = false;
 };
 
-// The list part of the file chooser. A mouse click on an entry or a keyboard move
-// of the selection is its click; a double click its double click.
+// The list part of the file chooser. Whatever the user does to move the
+// highlight (a click of any button, a press dragged to another row, the arrow
+// keys, Ctrl+Space) is its click, so the highlighted entry is always the one
+// chosen; a click on the highlighted entry is a click as well. A double click is
+// its double click. The user cannot take the highlight away without choosing
+// another entry.
 class ChooserList : public QListView {
     Q_OBJECT
 public:
-    using QListView::QListView;
+    explicit ChooserList(QWidget *parent = nullptr);
+
+    // The highlighted row, -1 for none.
+    int selectedRow() const;
+    // Highlights a row from code, without a click; -1 clears the highlight.
+    void selectRow(int row);
+    void setModel(QAbstractItemModel *model) override;
 
 signals:
     void entryClicked();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
+
+private:
+    void selectionMoved();
+
+    bool m_fromCode = false;
+    bool m_movedByPress = false;
 };
 
 // Combo1: an edit line over a list that is always open. The list is filled
@@ -96,6 +131,9 @@ public:
     // Shows the volume that holds the folder, and remembers the folder as the last
     // one shown on it.
     void followFolder(const QString &folder);
+    // The root among these that holds the folder: the longest one that the folder
+    // is, or lies under by whole names; empty when none does.
+    static QString volumeOf(const QString &folder, const QStringList &roots);
 
 signals:
     void DriveChanged(const QString &folder);
@@ -129,6 +167,28 @@ private:
 
     QFileSystemModel *m_model;
     QString m_path;
+};
+
+// A one-line label that shows as much of its text as its width allows, cut in
+// the middle (so that a path keeps its file name), with the whole text in its
+// tool tip.
+class ElidingLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidingLabel(QWidget *parent = nullptr);
+
+    QString fullText() const { return m_full; }
+    void setFullText(const QString &text);
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void elide();
+
+    QString m_full;
 };
 
 // imlToolbarIcons: the toolbar's images, numbered from 1.

@@ -4,6 +4,7 @@
 #include "components/sourceeditor.h"
 #include "components/webenginebrowser.h"
 #include "files/filelist.h"
+#include "files/pathrules.h"
 #include "window/controls.h"
 #include "window/twips.h"
 
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -64,6 +66,19 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, d
     return designed(new QPushButton(caption, parent), name, left, top, width, height);
 }
 
+// The interface's face: a proportional Japanese one, whose kana are narrower
+// than those of a fixed-pitch face, so that every caption fits its control at
+// the controls' sizes. The packaged IPA face here, the platforms' own elsewhere.
+QFont interfaceFont(double points)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("Yu Gothic UI"),
+                      QStringLiteral("Meiryo UI"), QStringLiteral("Hiragino Sans"),
+                      QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")});
+    font.setPointSizeF(points);
+    return font;
+}
+
 // The design's client area in the normal state, and the strips of the docked bars.
 constexpr double DesignClientWidth = 13335;
 constexpr double DesignClientHeight = 9165;
@@ -72,6 +87,11 @@ constexpr double StatusBarHeight = 300;
 constexpr double ToolButtonWidth = 870;
 constexpr double ToolButtonHeight = 525;
 constexpr double StatusPanelWidth = 13050;
+// The smallest client area: wide enough for the whole row of choosers up to the
+// right edge of the panel area, high enough for the address box, a pane of a few
+// lines and the status bar.
+constexpr double MinimumClientWidth = 9840 + 3495;
+constexpr double MinimumClientHeight = 2520 + 1500 + 340;
 
 // A text for the status bar's one line. A text of absurd length (a damaged
 // settings file can name a path of megabytes) is cut in the middle, never inside
@@ -110,9 +130,9 @@ form1::form1(BrowserView *browser, QWidget *parent)
     setObjectName(QStringLiteral("form1"));
     setWindowTitle(QStringLiteral("Tolvane"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app-icon.svg")));
-    QFont designFont = font();
-    designFont.setPointSize(9);
-    setFont(designFont);
+    // A little under the usual 9 points, so that the longest captions of the
+    // panels fit beside their marks.
+    setFont(interfaceFont(8.5));
 
     createClientArea();
     createToolbar();
@@ -141,12 +161,12 @@ double form1::ScaleHeight() const
 
 QString form1::message() const
 {
-    return m_messageArea->text();
+    return m_messageArea->fullText();
 }
 
 QString form1::saveTarget() const
 {
-    return m_saveTarget->text();
+    return m_saveTarget->fullText();
 }
 
 void form1::createClientArea()
@@ -154,6 +174,8 @@ void form1::createClientArea()
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("clientArea"));
     m_client->installEventFilter(this);
+    m_client->setMinimumSize(twips::toPixelsX(MinimumClientWidth),
+                             twips::toPixelsY(MinimumClientHeight));
     setCentralWidget(m_client);
 }
 
@@ -171,9 +193,7 @@ void form1::createToolbar()
     tbToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tbToolBar->setIconSize(QSize(16, 16));
     // Captions of five characters fit the designed button width at 8 points.
-    QFont captionFont = tbToolBar->font();
-    captionFont.setPointSize(8);
-    tbToolBar->setFont(captionFont);
+    tbToolBar->setFont(interfaceFont(8));
 
     struct Button {
         const char16_t *caption;
@@ -363,14 +383,16 @@ void form1::createStatusBar()
 
     // The program's own messages and the save target: separate fields that the
     // browser's status text cannot overwrite.
-    m_messageArea = new QLabel(StatusBar1);
+    // Both are cut in the middle when space is short, with the whole text in the
+    // tool tip; the save target gives way while a message is shown.
+    m_messageArea = new ElidingLabel(StatusBar1);
     m_messageArea->setObjectName(QStringLiteral("MessageArea"));
     m_messageArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_messageArea->setStyleSheet(QStringLiteral("color: #a00000;"));
-    StatusBar1->addWidget(m_messageArea, 1);
-    m_saveTarget = new QLabel(StatusBar1);
+    StatusBar1->addWidget(m_messageArea, 2);
+    m_saveTarget = new ElidingLabel(StatusBar1);
     m_saveTarget->setObjectName(QStringLiteral("SaveTarget"));
-    StatusBar1->addPermanentWidget(m_saveTarget);
+    StatusBar1->addPermanentWidget(m_saveTarget, 1);
 }
 
 void form1::createTimer()
@@ -461,6 +483,9 @@ void form1::placeWindow()
     }
     setWindowState(Qt::WindowMaximized);
     dockBars();
+    // The window's smallest size follows from its client area's, now that the
+    // menu bar is in place.
+    layout()->activate();
 }
 
 void form1::dockBars()
@@ -534,16 +559,29 @@ void form1::report(const QString &what, const Status &status)
 
 void form1::showMessage(const QString &text)
 {
-    m_messageArea->setText(text);
-    m_messageArea->setToolTip(text);
+    m_messageArea->setFullText(text);
+    m_messageArea->setVisible(!text.isEmpty());
+    m_saveTarget->setVisible(text.isEmpty());
 }
 
 void form1::showSaveTarget()
 {
+    // The marks come first, so that a long path cut in the middle never hides them.
+    const bool elsewhere = !CurrentFile.isEmpty() && !paths::sameFile(CurrentFile, m_shownDocument);
+    QString marks;
+    if (RichTextBox1->isModified())
+        marks += QStringLiteral("● 未保存の変更あり　");
+    if (elsewhere)
+        marks += QStringLiteral("▲ 編集中の文書とは別のファイル　");
     const QString target =
         CurrentFile.isEmpty() ? QStringLiteral("（なし）") : forStatusBar(CurrentFile);
-    const QString mark =
-        RichTextBox1->isModified() ? QStringLiteral("　● 未保存の変更あり") : QString();
-    m_saveTarget->setText(QStringLiteral("保存先: ") + target + mark);
-    m_saveTarget->setToolTip(QStringLiteral("「保存・更新」で書き込むファイル"));
+    m_saveTarget->setFullText(marks + QStringLiteral("保存先: ") + target);
+    m_saveTarget->setStyleSheet(elsewhere ? QStringLiteral("background: #ffe08a; color: #5a3a00;")
+                                          : QString());
+}
+
+void form1::editorShows(const QString &document)
+{
+    m_shownDocument = document;
+    showSaveTarget();
 }

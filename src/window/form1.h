@@ -16,6 +16,7 @@
 class AddressBox;
 class BrowserView;
 class DriveList;
+class ElidingLabel;
 class FileChooser;
 class FileList;
 class FolderTree;
@@ -179,18 +180,22 @@ private:
     void report(const QString &what, const Status &status);
     void showMessage(const QString &text);
     void showSaveTarget();
+    void editorShows(const QString &document);
     void showFavoriteNames();
     void reportDecoding(const QString &path);
     bool readPlacement();
     void applyPlacement();
+    QSize shownOuterSize(qint32 widthTwips, qint32 heightTwips) const;
     void fitPendingPlacement();
     void writePlacement();
     Qt::WindowStates windowStateFromRecord(qint16 state) const;
     qint16 windowStateRecord() const;
 
     QWidget *m_client = nullptr;
-    QLabel *m_messageArea = nullptr;
-    QLabel *m_saveTarget = nullptr;
+    ElidingLabel *m_messageArea = nullptr;
+    ElidingLabel *m_saveTarget = nullptr;
+    // The document the editor shows: the one last loaded into it, or saved from it.
+    QString m_shownDocument;
     QStringList m_messages;
     // An outer size applied before the window had its frame: the frame is taken
     // off once the window system has put one around it.

@@ -2,10 +2,16 @@
 // A test class derives from it beside QObject and uses its members directly.
 #pragma once
 
+#include "support/person.h"
 #include "support/sandbox.h"
 #include "support/scriptedbrowser.h"
 #include "window/controls.h"
 #include "window/form1.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QListView>
+#include <QToolBar>
 
 #include <memory>
 
@@ -35,17 +41,60 @@ struct WindowFixture {
         window->endProgram = [] {};
     }
 
+    // Shows the window (its first showing restores the recorded state) and waits
+    // until it has the keyboard.
+    void showWindow()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // Opens an action panel as a person does, with its toolbar button.
+    void openPanel(QGroupBox *panel)
+    {
+        if (!window->isVisible())
+            showWindow();
+        if (panel->isVisible())
+            return;
+        static const char *const keys[] = {"file", "del", "rename", "tikan", "okiniiri"};
+        const QList<QGroupBox *> panels = {window->Frame1, window->Frame2, window->Frame3,
+                                           window->Frame4, window->Frame5};
+        const QString key = QLatin1String(keys[panels.indexOf(panel)]);
+        for (QAction *button : window->tbToolBar->actions())
+            if (button->data().toString() == key)
+                person::clickToolButton(window->tbToolBar, button);
+        QVERIFY(panel->isVisible());
+    }
+
+    // A click on a button of the shown window or of an open panel.
+    void press(QAbstractButton *button)
+    {
+        QVERIFY2(button->isVisible(), qPrintable(button->objectName()));
+        person::click(button);
+    }
+
+    void chooseMenuItem(QAction *item)
+    {
+        if (!window->isVisible())
+            showWindow();
+        person::chooseMenuItem(window->menuBar(), item);
+    }
+
     // A click on an entry of the file chooser, as the user selects a document.
     void clickEntry(int index)
     {
-        window->Combo1->setListIndex(index);
-        emit window->Combo1->Click();
+        if (!window->isVisible())
+            showWindow();
+        QListView *list = window->Combo1->list();
+        person::clickRow(list, list->model()->index(index, 0));
     }
 
-    // The click and the double click the user's double click gives.
+    // The user's double click on an entry.
     void doubleClickEntry(int index)
     {
-        clickEntry(index);
-        emit window->Combo1->DblClick();
+        if (!window->isVisible())
+            showWindow();
+        QListView *list = window->Combo1->list();
+        person::doubleClickRow(list, list->model()->index(index, 0));
     }
 };
