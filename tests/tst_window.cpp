@@ -433,6 +433,30 @@ private slots:
         QVERIFY(window->imlToolbarIcons->image(19).isNull());
     }
 
+    // A folder lies on the volume whose root it is or lies under by whole names.
+    void folderIsOnTheVolumeThatHoldsIt_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("volume");
+        QTest::newRow("under a mount point")
+            << QStringLiteral("/home/site") << QStringLiteral("/home");
+        QTest::newRow("the mount point") << QStringLiteral("/home") << QStringLiteral("/home");
+        QTest::newRow("a longer name beside it")
+            << QStringLiteral("/homework/site") << QStringLiteral("/");
+        QTest::newRow("the root") << QStringLiteral("/") << QStringLiteral("/");
+        QTest::newRow("deeper mount")
+            << QStringLiteral("/home/u/usb/x") << QStringLiteral("/home/u/usb");
+    }
+
+    void folderIsOnTheVolumeThatHoldsIt()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, volume);
+        const QStringList roots = {QStringLiteral("/"), QStringLiteral("/home"),
+                                   QStringLiteral("/home/u/usb"), QStringLiteral("/home/u/us")};
+        QCOMPARE(DriveList::volumeOf(folder, roots), volume);
+    }
+
     void statusBarPanel()
     {
         auto *icon = window->findChild<QLabel *>(QStringLiteral("StatusBar1_icon"));
