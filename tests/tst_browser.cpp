@@ -610,11 +610,13 @@ void Test_browser::searchGoesToSearchPage()
                 if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
                     started.append(info.url());
             });
+    // The web search page, over a secure connection; the request is stopped here
+    // before it leaves the machine.
+    const QUrl search(u"https://duckduckgo.com/"_s);
     m_browser->GoSearch();
     QVERIFY(m_browser->Busy());
-    QTRY_COMPARE_WITH_TIMEOUT(started, QList<QUrl>{WebEngineBrowser::searchUrl()}, kLoadTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(interceptor.requested().contains(WebEngineBrowser::searchUrl()),
-                             kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(started, QList<QUrl>{search}, kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(interceptor.requested().contains(search), kLoadTimeoutMs);
     m_browser->Stop();
     QVERIFY(!m_browser->Busy());
 }

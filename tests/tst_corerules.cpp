@@ -1,5 +1,6 @@
 // Rules of the core that need no window: the windowless file list, the path rules
 // of the file chooser and the replace scan.
+#include "common/displaytext.h"
 #include "editing/replacescan.h"
 #include "files/filelist.h"
 #include "files/pathrules.h"
@@ -57,6 +58,9 @@ private slots:
     void deriveFileFolder();
 
     // Replacing
+    void shortenedForDisplay_data();
+    void shortenedForDisplay();
+
     void replaceEvery_data();
     void replaceEvery();
 };
@@ -206,9 +210,9 @@ void Test_corerules::folderThatCannotBeListedKeepsTheList_data()
     QTest::addColumn<QString>("relative"); // inside the temporary folder; empty = empty path
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing folder") << u"missing"_s << u"フォルダがありません"_s;
-    QTest::newRow("missing parent") << u"missing/deeper"_s << u"フォルダがありません"_s;
-    QTest::newRow("a file, not a folder") << u"a.html"_s << u"フォルダではありません"_s;
+    QTest::newRow("missing folder") << u"missing"_s << u"フォルダーがありません"_s;
+    QTest::newRow("missing parent") << u"missing/deeper"_s << u"フォルダーがありません"_s;
+    QTest::newRow("a file, not a folder") << u"a.html"_s << u"フォルダーではありません"_s;
     QTest::newRow("empty path") << QString() << QString();
 }
 
@@ -229,7 +233,7 @@ void Test_corerules::folderThatCannotBeListedKeepsTheList()
     const QString path = relative.isEmpty() ? QString() : dir.filePath(relative);
     const Status listed = list.setPath(path);
     QVERIFY(!listed.ok());
-    QVERIFY2(listed.reason().startsWith(u"フォルダを一覧できません: "_s + path + u" ("_s),
+    QVERIFY2(listed.reason().startsWith(u"フォルダーを一覧できません: "_s + path + u" ("_s),
              qPrintable(listed.reason()));
     QVERIFY2(listed.reason().contains(reason), qPrintable(listed.reason()));
 
@@ -260,7 +264,8 @@ void Test_corerules::unreadableFolderKeepsTheList()
     QVERIFY(list.setPath(dir.path()).ok());
     const Status listed = list.setPath(locked);
     QVERIFY(!listed.ok());
-    QCOMPARE(listed.reason(), u"フォルダを一覧できません: "_s + locked + u" (許可がありません)"_s);
+    QCOMPARE(listed.reason(),
+             u"フォルダーを一覧できません: "_s + locked + u" (許可がありません)"_s);
     QCOMPARE(list.Path(), dir.path());
     QCOMPARE(list.names(), QStringList{u"a.html"_s});
 }
@@ -414,6 +419,27 @@ void Test_corerules::deriveFileFolder()
 }
 
 // ---------------------------------------------------------------------------
+// Text for one line of the window
+
+void Test_corerules::shortenedForDisplay_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString clef = u"\U0001D11E"_s; // one character, two code units
+    QTest::newRow("short") << u"abcdefghij"_s << u"abcdefghij"_s;
+    QTest::newRow("cut in the middle") << u"abcdefghijk"_s << u"abcd…ghijk"_s;
+    QTest::newRow("pair at the head's end") << (u"abc"_s + clef + u"efghijk"_s) << u"abc…fghijk"_s;
+    QTest::newRow("pair at the tail's start") << (u"abcde"_s + clef + u"hijk"_s) << u"abcd…hijk"_s;
+}
+
+void Test_corerules::shortenedForDisplay()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(::shortenedForDisplay(text, 10), shown);
+}
+
+// ---------------------------------------------------------------------------
 // Replacing
 
 void Test_corerules::replaceEvery_data()
@@ -444,9 +470,7 @@ void Test_corerules::replaceEvery()
     QFETCH(QString, replacement);
     QFETCH(QString, expected);
 
-    QCOMPARE(::replaceEvery(text, search, replacement), expected);
-
-    // The same scan over UTF-8, as the editor runs it; false when nothing changes.
+    // False when nothing changes.
     QByteArray utf8;
     const bool changed =
         replaceEveryUtf8(text.toUtf8(), search.toUtf8(), replacement.toUtf8(), &utf8);

@@ -53,10 +53,7 @@ class TestInput : public QObject, WindowFixture {
 
     QAction *toolbarButton(const QString &key) const
     {
-        for (QAction *action : window->tbToolBar->actions())
-            if (action->data().toString() == key)
-                return action;
-        return nullptr;
+        return window->findChild<QAction *>(u"tbButton_"_s + key);
     }
 
     void clickToolbar(const QString &key)

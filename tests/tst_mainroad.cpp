@@ -365,17 +365,10 @@ private slots:
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("exact case")
+        // The scan itself is tested where it lives; here what the window adds: the
+        // whole text or the selection, as the check box says.
+        QTest::newRow("whole text")
             << u"abcABCabc"_s << -1 << 0 << false << u"abc"_s << u"x"_s << u"xABCx"_s;
-        QTest::newRow("growing") << u"aaa"_s << -1 << 0 << false << u"a"_s << u"aa"_s
-                                 << u"aaaaaa"_s;
-        QTest::newRow("no overlap") << u"aaa"_s << -1 << 0 << false << u"aa"_s << u"b"_s << u"ba"_s;
-        QTest::newRow("empty search")
-            << u"abc"_s << -1 << 0 << false << QString() << u"x"_s << u"abc"_s;
-        QTest::newRow("empty replacement")
-            << u"a-b-c"_s << -1 << 0 << false << u"-"_s << QString() << u"abc"_s;
-        QTest::newRow("full width differs")
-            << u"ａa"_s << -1 << 0 << false << u"a"_s << u"b"_s << u"ａb"_s;
         QTest::newRow("selection only")
             << u"abc abc abc"_s << 4 << 3 << true << u"abc"_s << u"X"_s << u"abc X abc"_s;
         QTest::newRow("nothing selected")

@@ -1,6 +1,7 @@
 // The record format of the settings files: what the writer puts into a file, and
 // what the reader takes out of files written by us, by hand or by other programs.
 #include "settings/recordfile.h"
+#include "settings/settingsfiles.h"
 
 #include <QtTest>
 
@@ -79,6 +80,14 @@ private slots:
     void openReadsRealFile();
     void hostileInputEnds_data();
     void hostileInputEnds();
+
+    // The three settings files
+    void stateFileLayout();
+    void favoritesFileLayout();
+    void shortFavoritesFileFillsInRecordOrder();
+    void placementFileLayout();
+    void placementRecordsConvertEachOnTheirOwn_data();
+    void placementRecordsConvertEachOnTheirOwn();
 };
 
 // ---------------------------------------------------------------------------
@@ -478,3 +487,102 @@ void Test_recordfile::hostileInputEnds()
 
 QTEST_MAIN(Test_recordfile)
 #include "tst_recordfile.moc"
+
+// ---------------------------------------------------------------------------
+// The three settings files
+
+void Test_recordfile::stateFileLayout()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"property.ini"_s);
+    QVERIFY(
+        settings::writeStateFile(path, {u"/tree"_s, u"/list, with comma"_s, u"/list/a.html"_s}));
+    QCOMPARE(fileBytes(path),
+             QByteArray("\"/tree\"\r\n\"/list, with comma\"\r\n\"/list/a.html\"\r\n"));
+    settings::StateLines lines;
+    QVERIFY(settings::readStateFile(path, &lines));
+    QCOMPARE(lines, (settings::StateLines{u"/tree"_s, u"/list, with comma"_s, u"/list/a.html"_s}));
+    // A missing file leaves the lines as they were.
+    settings::StateLines untouched = {u"x"_s, u"y"_s, u"z"_s};
+    QVERIFY(!settings::readStateFile(dir.filePath(u"missing.ini"_s), &untouched));
+    QCOMPARE(untouched, (settings::StateLines{u"x"_s, u"y"_s, u"z"_s}));
+}
+
+void Test_recordfile::favoritesFileLayout()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"favorite.ini"_s);
+    settings::Favorites favorites;
+    for (int slot = 0; slot < 5; ++slot)
+        for (int field = 0; field < 4; ++field)
+            favorites[field][slot] = u"%1.%2"_s.arg(slot).arg(field);
+    QVERIFY(settings::writeFavoritesFile(path, favorites));
+    // Slot by slot, the four fields of each in order: record = slot * 4 + field + 1.
+    const QStringList records = readAllStrings(fileBytes(path));
+    QCOMPARE(records.size(), 20);
+    QCOMPARE(records.at(0), u"0.0"_s);
+    QCOMPARE(records.at(4 * 3 + 2), u"3.2"_s);
+    QCOMPARE(records.at(19), u"4.3"_s);
+    settings::Favorites read;
+    QVERIFY(settings::readFavoritesFile(path, &read));
+    QCOMPARE(read, favorites);
+}
+
+void Test_recordfile::shortFavoritesFileFillsInRecordOrder()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"favorite.ini"_s);
+    QVERIFY(writeBytes(path, "\"name\"\r\n\"/tree\"\r\n\"/list\"\r\n\"/doc\"\r\n\"second\"\r\n"));
+    settings::Favorites favorites;
+    favorites[1][1] = u"kept"_s;
+    QVERIFY(settings::readFavoritesFile(path, &favorites));
+    QCOMPARE(favorites[0][0], u"name"_s);
+    QCOMPARE(favorites[3][0], u"/doc"_s);
+    QCOMPARE(favorites[0][1], u"second"_s);
+    QCOMPARE(favorites[1][1], u"kept"_s);
+}
+
+void Test_recordfile::placementFileLayout()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"DATA.ini"_s);
+    QVERIFY(settings::writePlacementFile(path, 2, 9165, 38400));
+    QCOMPARE(fileBytes(path), QByteArray("2\r\n9165\r\n38400\r\n"));
+    settings::Placement placement;
+    QVERIFY(settings::readPlacementFile(path, &placement));
+    QCOMPARE(placement.state, qint16(2));
+    QCOMPARE(placement.height, 9165);
+    QCOMPARE(placement.width, 38400);
+}
+
+void Test_recordfile::placementRecordsConvertEachOnTheirOwn_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("width");
+    // What does not convert keeps the value it had: 1, 100, 200.
+    QTest::newRow("all") << QByteArray("0\r\n6000\r\n9000\r\n") << true << 0 << 6000 << 9000;
+    QTest::newRow("state out of 16 bits")
+        << QByteArray("40000\r\n6000\r\n9000\r\n") << true << 1 << 6000 << 9000;
+    QTest::newRow("not numbers") << QByteArray("x\r\nnan\r\n1e308\r\n") << false << 1 << 100 << 200;
+    QTest::newRow("short") << QByteArray("2\r\n") << true << 2 << 100 << 200;
+}
+
+void Test_recordfile::placementRecordsConvertEachOnTheirOwn()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, read);
+    QFETCH(int, state);
+    QFETCH(int, height);
+    QFETCH(int, width);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"DATA.ini"_s);
+    QVERIFY(writeBytes(path, bytes));
+    settings::Placement placement{1, 100, 200};
+    QCOMPARE(bool(settings::readPlacementFile(path, &placement)), read);
+    QCOMPARE(int(placement.state), state);
+    QCOMPARE(placement.height, height);
+    QCOMPARE(placement.width, width);
+}

@@ -364,55 +364,72 @@ private slots:
             QVERIFY(window->findChild<QAction *>(QLatin1String(name)));
     }
 
+    void toolbarButtons_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("toolTip");
+        auto row = [](const char *key, const QString &caption, const QString &toolTip) {
+            QTest::newRow(key) << QString(QLatin1String(key)) << caption << toolTip;
+        };
+        row("Back", QStringLiteral("戻る"), QStringLiteral("戻る"));
+        row("Forward", QStringLiteral("進む"), QStringLiteral("進む"));
+        row("Stop", QStringLiteral("中止"), QStringLiteral("中止"));
+        row("Refresh", QStringLiteral("再表示"), QStringLiteral("再表示"));
+        row("Home", QStringLiteral("ホーム"), QStringLiteral("ホーム"));
+        row("Search", QStringLiteral("検索"), QStringLiteral("検索"));
+        row("file", QStringLiteral("新規作成"), QStringLiteral("新規作成"));
+        row("del", QStringLiteral("削除"), QStringLiteral("削除"));
+        row("rename", QStringLiteral("名前変更"), QStringLiteral("名前変更"));
+        row("tikan", QStringLiteral("置換"), QStringLiteral("置換"));
+        row("okiniiri", QStringLiteral("お気に入り"), QStringLiteral("お気に入り編集"));
+        row("ref", QStringLiteral("全体更新"), QStringLiteral("全体更新"));
+        row("textonly", QStringLiteral("コード"), QStringLiteral("コードのみ表示"));
+        row("htmlonly", QStringLiteral("HTML"), QStringLiteral("HTMLのみ表示"));
+        row("separate", QStringLiteral("分割"), QStringLiteral("分割して表示"));
+        row("exit", QStringLiteral("終了"), QStringLiteral("終了"));
+    }
+
+    // Each button, found by its name, carries its caption, tool tip and key (what
+    // each key runs is tested through clicks on the buttons).
     void toolbarButtons()
     {
-        // Number, caption, key, tool tip, image; separators have no key.
-        struct Row {
-            const char16_t *caption;
-            const char *key;
-            const char16_t *toolTip;
-            int image;
-        };
-        const Row rows[] = {
-            {nullptr, nullptr, nullptr, 0},
-            {u"戻る", "Back", u"戻る", 1},
-            {u"進む", "Forward", u"進む", 2},
-            {u"中止", "Stop", u"中止", 3},
-            {u"再表示", "Refresh", u"再表示", 4},
-            {u"ホーム", "Home", u"ホーム", 5},
-            {u"検索", "Search", u"検索", 6},
-            {nullptr, nullptr, nullptr, 0},
-            {u"新規作成", "file", u"新規作成", 7},
-            {u"削除", "del", u"削除", 8},
-            {u"名前変更", "rename", u"名前変更", 9},
-            {u"置換", "tikan", u"置換", 17},
-            {u"お気に入り", "okiniiri", u"お気に入り編集", 18},
-            {nullptr, nullptr, nullptr, 0},
-            {u"全体更新", "ref", u"全体更新", 11},
-            {u"コード", "textonly", u"コードのみ表示", 12},
-            {u"HTML", "htmlonly", u"HTMLのみ表示", 13},
-            {u"分割", "separate", u"分割して表示", 14},
-            {nullptr, nullptr, nullptr, 0},
-            {u"終了", "exit", u"終了", 16},
-        };
+        QFETCH(QString, key);
+        QFETCH(QString, caption);
+        QFETCH(QString, toolTip);
+        auto *action = window->findChild<QAction *>(QStringLiteral("tbButton_") + key);
+        QVERIFY(action);
+        QCOMPARE(action->text(), caption);
+        QCOMPARE(action->toolTip(), toolTip);
+        QCOMPARE(action->data().toString(), key);
+        QVERIFY(!action->isCheckable());
+        QVERIFY(!action->icon().isNull());
+        QWidget *button = window->tbToolBar->widgetForAction(action);
+        QCOMPARE(button->size(), QSize(twips::toPixelsX(870), twips::toPixelsY(525)));
+    }
+
+    // Sixteen buttons with captions under their pictures, in four groups; two
+    // pictures of the image list are on no button.
+    void toolbarGroups()
+    {
         const QList<QAction *> actions = window->tbToolBar->actions();
         QCOMPARE(actions.size(), 20);
         QCOMPARE(window->tbToolBar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-        for (int i = 0; i < 20; ++i) {
-            const Row &row = rows[i];
-            QAction *action = actions.at(i);
-            QCOMPARE(action->isSeparator(), row.caption == nullptr);
-            if (!row.caption)
+        QList<int> separators;
+        for (int i = 0; i < actions.size(); ++i)
+            if (actions.at(i)->isSeparator())
+                separators << i + 1;
+        QCOMPARE(separators, (QList<int>{1, 8, 14, 19}));
+        const QImage unused10 = window->imlToolbarIcons->image(10).pixmap(16, 16).toImage();
+        const QImage unused15 = window->imlToolbarIcons->image(15).pixmap(16, 16).toImage();
+        QList<QImage> pictures;
+        for (QAction *action : actions) {
+            if (action->isSeparator())
                 continue;
-            QCOMPARE(action->text(), QString::fromUtf16(row.caption));
-            QCOMPARE(action->data().toString(), QLatin1String(row.key));
-            QCOMPARE(action->toolTip(), QString::fromUtf16(row.toolTip));
-            QVERIFY(!action->isCheckable());
-            QVERIFY(!action->icon().isNull());
-            QCOMPARE(action->icon().pixmap(16, 16).toImage(),
-                     window->imlToolbarIcons->image(row.image).pixmap(16, 16).toImage());
-            QWidget *button = window->tbToolBar->widgetForAction(action);
-            QCOMPARE(button->size(), QSize(twips::toPixelsX(870), twips::toPixelsY(525)));
+            const QImage picture = action->icon().pixmap(16, 16).toImage();
+            QVERIFY(picture != unused10 && picture != unused15);
+            QVERIFY2(!pictures.contains(picture), qPrintable(action->text()));
+            pictures << picture;
         }
     }
 

@@ -1,7 +1,6 @@
 // View modes and the layout of the panes, in twips of the client area.
 #include "components/browserview.h"
 #include "components/sourceeditor.h"
-#include "settings/recordfile.h"
 #include "settings/settingsfiles.h"
 #include "window/controls.h"
 #include "window/form1.h"
@@ -85,9 +84,7 @@ void form1::writePlacement()
     // An unwritable current directory is skipped without a word.
     SettingsPath = settings::pathInCurrentDirectory(settings::PlacementFileName);
     const QRect outer = frameGeometry();
-    RecordWriter records;
-    records.addNumber(windowStateRecord());
-    records.addNumber(std::lround(twips::fromPixelsY(outer.height())));
-    records.addNumber(std::lround(twips::fromPixelsX(outer.width())));
-    records.writeTo(SettingsPath);
+    settings::writePlacementFile(SettingsPath, windowStateRecord(),
+                                 std::lround(twips::fromPixelsY(outer.height())),
+                                 std::lround(twips::fromPixelsX(outer.width())));
 }

@@ -35,6 +35,8 @@ void form1::FinishNavigation()
     if (found >= 0)
         Text1->removeItem(found);
     Text1->insertItem(0, address);
+    // Choosing the entry raises Text1's click again: NavigateToAddress returns at
+    // once while SuppressNavigate is set.
     Text1->setListIndex(0);
     SuppressNavigate = false;
 

@@ -28,7 +28,7 @@ void form1::SaveAndUpdate()
     report(WebBrowser1->Navigate(Text1->Text()));
 }
 
-Status form1::ReplaceText()
+void form1::ReplaceText()
 {
     // The scan runs over the editor's own UTF-8. A search holding half of a surrogate
     // pair matches nothing: the editor's text never holds one.
@@ -36,14 +36,14 @@ Status form1::ReplaceText()
     const QString search = Text2->text();
     const QString replacement = Text4->text();
     if (!QStringView(search).isValidUtf16())
-        return Status::success();
+        return;
     const QByteArray searchUtf8 = search.toUtf8();
     const QByteArray replacementUtf8 = replacement.toUtf8();
     if (!selectionOnly) {
         QByteArray result;
         if (replaceEveryUtf8(RichTextBox1->utf8Text(), searchUtf8, replacementUtf8, &result))
             RichTextBox1->replaceAllUtf8(result);
-        return Status::success();
+        return;
     }
     // Each selected stretch on its own (a rectangular selection is one a line), and
     // nothing between them; all of it one step for undo.
@@ -58,7 +58,6 @@ Status form1::ReplaceText()
         }
     }
     RichTextBox1->replaceRangesUtf8(changed, results);
-    return Status::success();
 }
 
 void form1::ResyncShadow()

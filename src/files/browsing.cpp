@@ -3,7 +3,6 @@
 #include "components/sourceeditor.h"
 #include "files/filelist.h"
 #include "files/pathrules.h"
-#include "settings/recordfile.h"
 #include "settings/settingsfiles.h"
 #include "window/controls.h"
 #include "window/form1.h"
@@ -30,6 +29,7 @@ void form1::TakeFileSelection()
 
 void form1::SelectFileEntry()
 {
+    // Selecting in File1 raises its click, which runs TakeFileSelection first.
     report(File1->setListIndex(Combo1->ListIndex()));
     DeriveFileFolder();
     Text1->setText(paths::join(FileFolder, File1->FileName()));
@@ -58,11 +58,7 @@ void form1::DeriveFileFolder()
 Status form1::WriteStateFile()
 {
     SettingsPath = settings::pathInCurrentDirectory(settings::StateFileName);
-    RecordWriter records;
-    records.addString(Dir1->Path());
-    records.addString(File1->Path());
-    records.addString(Text1->Text());
-    return records.writeTo(SettingsPath);
+    return settings::writeStateFile(SettingsPath, {Dir1->Path(), File1->Path(), Text1->Text()});
 }
 
 void form1::reportDecoding(const QString &path)

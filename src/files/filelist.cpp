@@ -201,7 +201,7 @@ private:
 
 QString cannotList(const QString &path, const QString &why)
 {
-    return QStringLiteral("フォルダを一覧できません: %1 (%2)").arg(path, why);
+    return QStringLiteral("フォルダーを一覧できません: %1 (%2)").arg(path, why);
 }
 
 #ifdef Q_OS_UNIX
@@ -209,9 +209,9 @@ QString reasonFromErrno(int error)
 {
     switch (error) {
     case ENOENT:
-        return QStringLiteral("フォルダがありません");
+        return QStringLiteral("フォルダーがありません");
     case ENOTDIR:
-        return QStringLiteral("フォルダではありません");
+        return QStringLiteral("フォルダーではありません");
     case EACCES:
     case EPERM:
         return QStringLiteral("許可がありません");
@@ -275,9 +275,9 @@ Status listNative(const QString &path, const NameMatcher &matcher, NameCollector
 {
     const QFileInfo folder(path);
     if (!folder.exists())
-        return Status::failure(cannotList(path, QStringLiteral("フォルダがありません")));
+        return Status::failure(cannotList(path, QStringLiteral("フォルダーがありません")));
     if (!folder.isDir())
-        return Status::failure(cannotList(path, QStringLiteral("フォルダではありません")));
+        return Status::failure(cannotList(path, QStringLiteral("フォルダーではありません")));
     if (!folder.isReadable())
         return Status::failure(cannotList(path, QStringLiteral("許可がありません")));
 
@@ -336,7 +336,7 @@ QString FileList::FileName() const
 Status FileList::list(const QString &path)
 {
     if (path.isEmpty())
-        return Status::failure(cannotList(path, QStringLiteral("フォルダが指定されていません")));
+        return Status::failure(cannotList(path, QStringLiteral("フォルダーが指定されていません")));
 
     const NameMatcher matcher(m_pattern);
     NameCollector names;

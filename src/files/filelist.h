@@ -1,8 +1,8 @@
 // File1: the windowless list of the HTML files of one folder.
 //
 // The names match the pattern ("*.html;*.htm", without regard to case) and are
-// kept in a stable sorted order. Setting ListIndex from code raises Click, as the
-// file list of the design does.
+// kept in a stable sorted order. Setting ListIndex from code raises Click, as a
+// selection by the user would.
 #pragma once
 
 #include "common/status.h"

@@ -35,7 +35,7 @@ void form1::CreateEntry()
     if (Option1[2]->isChecked()) {
         const QString folder = paths::join(File1->Path(), name);
         if (!QDir().mkdir(folder)) {
-            report(Status::failure(QStringLiteral("フォルダを作成できませんでした: %1 (%2)")
+            report(Status::failure(QStringLiteral("フォルダーを作成できませんでした: %1 (%2)")
                                        .arg(folder, QFileInfo::exists(folder)
                                                         ? QStringLiteral("既にあります")
                                                         : QStringLiteral("作成が拒否されました"))));

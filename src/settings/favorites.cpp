@@ -1,7 +1,6 @@
 // The five favorites: storing the selected document, and recalling one.
 #include "files/filelist.h"
 #include "files/pathrules.h"
-#include "settings/recordfile.h"
 #include "settings/settingsfiles.h"
 #include "window/controls.h"
 #include "window/form1.h"
@@ -33,11 +32,8 @@ void form1::AddFavorite()
     store(3, Text1->Text());
 
     SettingsPath = settings::pathInCurrentDirectory(settings::FavoritesFileName);
-    RecordWriter records;
-    for (int slot = 0; slot < 5; ++slot)
-        for (int field = 0; field < 4; ++field)
-            records.addString(Favorites[field][slot]);
-    report(QStringLiteral("お気に入りを保存できませんでした"), records.writeTo(SettingsPath));
+    report(QStringLiteral("お気に入りを保存できませんでした"),
+           settings::writeFavoritesFile(SettingsPath, Favorites));
 
     showFavoriteNames();
 }
@@ -45,11 +41,9 @@ void form1::AddFavorite()
 void form1::RecallFavorite(int slot)
 {
     SettingsPath = settings::pathInCurrentDirectory(settings::StateFileName);
-    RecordWriter records;
-    records.addString(Favorites[1][slot]);
-    records.addString(Favorites[2][slot]);
-    records.addString(Favorites[3][slot]);
-    if (Status written = records.writeTo(SettingsPath); !written) {
+    // The name stays out of property.ini: only where the favorite points.
+    const settings::StateLines state = {Favorites[1][slot], Favorites[2][slot], Favorites[3][slot]};
+    if (Status written = settings::writeStateFile(SettingsPath, state); !written) {
         report(QStringLiteral("お気に入りを呼び出せませんでした"), written);
         return;
     }

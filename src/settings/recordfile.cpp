@@ -206,30 +206,11 @@ bool RecordReader::readString(QString *destination)
     return true;
 }
 
-bool RecordReader::readInt16(qint16 *destination)
+bool RecordReader::readWhole(qint64 minimum, qint64 maximum, qint64 *value)
 {
     QString field;
     bool quoted = false;
     if (!nextField(&field, &quoted))
         return false;
-    qint64 value = 0;
-    if (!convertWhole(field, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(),
-                      &value))
-        return false;
-    *destination = qint16(value);
-    return true;
-}
-
-bool RecordReader::readInt32(qint32 *destination)
-{
-    QString field;
-    bool quoted = false;
-    if (!nextField(&field, &quoted))
-        return false;
-    qint64 value = 0;
-    if (!convertWhole(field, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(),
-                      &value))
-        return false;
-    *destination = qint32(value);
-    return true;
+    return convertWhole(field, minimum, maximum, value);
 }

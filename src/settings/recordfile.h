@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+
 class RecordWriter {
 public:
     void addString(const QString &text);
@@ -33,12 +35,23 @@ public:
     static Status open(const QString &path, RecordReader *reader);
 
     bool readString(QString *destination);
-    bool readInt16(qint16 *destination);
-    bool readInt32(qint32 *destination);
+    // A whole decimal number within the destination's range.
+    template <typename Integer> bool readInteger(Integer *destination)
+    {
+        qint64 value = 0;
+        if (!readWhole(std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max(),
+                       &value))
+            return false;
+        *destination = Integer(value);
+        return true;
+    }
+    bool readInt16(qint16 *destination) { return readInteger(destination); }
+    bool readInt32(qint32 *destination) { return readInteger(destination); }
     bool atEnd() const;
 
 private:
     bool nextField(QString *field, bool *quoted);
+    bool readWhole(qint64 minimum, qint64 maximum, qint64 *value);
 
     QString m_text;
     qsizetype m_pos = 0;

@@ -1,9 +1,9 @@
 // Bringing the window back to the state the settings files record.
+#include "common/displaytext.h"
 #include "components/browserview.h"
 #include "components/sourceeditor.h"
 #include "files/filelist.h"
 #include "files/pathrules.h"
-#include "settings/recordfile.h"
 #include "settings/settingsfiles.h"
 #include "window/controls.h"
 #include "window/form1.h"
@@ -29,17 +29,11 @@ bool namesADocument(const QString &path)
 
 // A favorite's name as its slot in the chooser shows it: control characters (a
 // tab, a line break) are shown as their visible pictures, so the name reads as
-// typed on one line. A name of absurd length (a damaged favorite.ini can hold
-// megabytes) is cut, never inside a character: laying it out whole would stall
-// the window for many seconds. The favorite keeps its whole name.
+// typed on one line, and a name of absurd length is shortened. The favorite
+// keeps its whole name.
 QString shownName(const QString &name)
 {
-    constexpr qsizetype Longest = 200;
-    QString shown = name;
-    if (shown.size() > Longest) {
-        const qsizetype kept = shown[Longest - 1].isHighSurrogate() ? Longest - 1 : Longest;
-        shown = shown.first(kept) + QStringLiteral("…");
-    }
+    QString shown = shortenedForDisplay(name, 200);
     for (QChar &c : shown) {
         if (c.unicode() < 0x20)
             c = QChar(0x2400 + c.unicode());
@@ -64,20 +58,10 @@ void form1::RestoreState()
     ViewMode = ViewSplit;
 
     // From here on a failing statement is skipped and the next one runs.
-    std::array<QString, 3> StateLines;
-    RecordReader state;
-    if (RecordReader::open(settings::pathInCurrentDirectory(settings::StateFileName), &state)) {
-        for (QString &line : StateLines)
-            state.readString(&line);
-    }
-
-    RecordReader favorites;
-    if (RecordReader::open(settings::pathInCurrentDirectory(settings::FavoritesFileName),
-                           &favorites)) {
-        for (int slot = 0; slot < 5; ++slot)
-            for (int field = 0; field < 4; ++field)
-                favorites.readString(&Favorites[field][slot]);
-    }
+    settings::StateLines StateLines;
+    settings::readStateFile(settings::pathInCurrentDirectory(settings::StateFileName), &StateLines);
+    settings::readFavoritesFile(settings::pathInCurrentDirectory(settings::FavoritesFileName),
+                                &Favorites);
 
     showFavoriteNames();
     Combo2->setCurrentIndex(0);
@@ -137,16 +121,14 @@ void form1::showFavoriteNames()
 
 bool form1::readPlacement()
 {
-    RecordReader placement;
-    if (!RecordReader::open(settings::pathInCurrentDirectory(settings::PlacementFileName),
-                            &placement))
+    settings::Placement placement{SavedState, SavedHeight, SavedWidth};
+    if (!settings::readPlacementFile(settings::pathInCurrentDirectory(settings::PlacementFileName),
+                                     &placement))
         return false;
-    // Each record is read on its own; one that does not convert leaves its
-    // member as it was.
-    const bool stateRead = placement.readInt16(&SavedState);
-    const bool heightRead = placement.readInt32(&SavedHeight);
-    const bool widthRead = placement.readInt32(&SavedWidth);
-    return stateRead || heightRead || widthRead;
+    SavedState = placement.state;
+    SavedHeight = placement.height;
+    SavedWidth = placement.width;
+    return true;
 }
 
 void form1::applyPlacement()

@@ -319,7 +319,7 @@ Status FolderTree::setPath(const QString &path)
 {
     const QFileInfo folder(path);
     if (path.isEmpty() || !folder.isDir())
-        return Status::failure(QStringLiteral("フォルダがありません: %1").arg(path));
+        return Status::failure(QStringLiteral("フォルダーがありません: %1").arg(path));
     m_path = path;
     showPath();
     emit Change();

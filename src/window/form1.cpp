@@ -1,5 +1,6 @@
 #include "window/form1.h"
 
+#include "common/displaytext.h"
 #include "components/shadowtext.h"
 #include "components/sourceeditor.h"
 #include "components/webenginebrowser.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-// Names a control after its design name and puts it at its design place.
+// Names a control and puts it at its place, in twips of its parent.
 template <typename Widget>
 Widget *designed(Widget *widget, const char *name, double left, double top, double width,
                  double height)
@@ -79,7 +80,7 @@ QFont interfaceFont(double points)
     return font;
 }
 
-// The design's client area in the normal state, and the strips of the docked bars.
+// The client area in the normal state, and the strips of the docked bars.
 constexpr double DesignClientWidth = 13335;
 constexpr double DesignClientHeight = 9165;
 constexpr double ToolbarHeight = 555;
@@ -93,23 +94,8 @@ constexpr double StatusPanelWidth = 13050;
 constexpr double MinimumClientWidth = 9840 + 3495;
 constexpr double MinimumClientHeight = 2520 + 1500 + 340;
 
-// A text for the status bar's one line. A text of absurd length (a damaged
-// settings file can name a path of megabytes) is cut in the middle, never inside
-// a character: laying it out whole would stall the window for many seconds.
-QString forStatusBar(const QString &text)
-{
-    constexpr qsizetype Longest = 500;
-    constexpr qsizetype Kept = 240;
-    if (text.size() <= Longest)
-        return text;
-    qsizetype head = Kept;
-    if (text[head - 1].isHighSurrogate())
-        --head;
-    qsizetype tail = text.size() - Kept;
-    if (text[tail].isLowSurrogate())
-        ++tail;
-    return text.first(head) + QStringLiteral("…") + text.sliced(tail);
-}
+// The status bar's line holds at most this many characters of a text.
+constexpr qsizetype StatusBarLongest = 500;
 
 } // namespace
 
@@ -185,14 +171,14 @@ void form1::createToolbar()
     imlToolbarIcons->setObjectName(QStringLiteral("imlToolbarIcons"));
 
     // The toolbar lies over the top strip of the client area, which keeps its
-    // origin, as the design's docked toolbar does.
+    // origin, as a docked toolbar does.
     tbToolBar = new QToolBar(m_client);
     tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
     tbToolBar->setMovable(false);
     tbToolBar->setFloatable(false);
     tbToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tbToolBar->setIconSize(QSize(16, 16));
-    // Captions of five characters fit the designed button width at 8 points.
+    // Captions of five characters fit the buttons' width at 8 points.
     tbToolBar->setFont(interfaceFont(8));
 
     struct Button {
@@ -455,7 +441,7 @@ void form1::bindEvents()
         report(NavigateToAddress());
     });
     connect(Command1, &QPushButton::clicked, this, user([this] { SaveAndUpdate(); }));
-    connect(Command5, &QPushButton::clicked, this, user([this] { return ReplaceText(); }));
+    connect(Command5, &QPushButton::clicked, this, user([this] { ReplaceText(); }));
     connect(Command6, &QPushButton::clicked, this, user([this] { CreateEntry(); }));
     connect(Command3, &QPushButton::clicked, this, user([this] { return DeleteSelectedFile(); }));
     connect(Command4, &QPushButton::clicked, this, user([this] { return RenameSelectedFile(); }));
@@ -472,7 +458,7 @@ void form1::bindEvents()
 
 void form1::placeWindow()
 {
-    // The normal state's client area is the design's, centred on the screen; the
+    // The normal state's client area is 13335 by 9165 twips, centred on the screen; the
     // window starts maximized.
     const QSize client(twips::toPixelsX(DesignClientWidth), twips::toPixelsY(DesignClientHeight));
     resize(client.width(), client.height() + menuBar()->sizeHint().height());
@@ -546,7 +532,7 @@ void form1::report(const Status &status)
 {
     if (status)
         return;
-    m_messages.append(forStatusBar(status.reason()));
+    m_messages.append(shortenedForDisplay(status.reason(), StatusBarLongest));
     showMessage(m_messages.join(QStringLiteral("　／　")));
 }
 
@@ -573,8 +559,9 @@ void form1::showSaveTarget()
         marks += QStringLiteral("● 未保存の変更あり　");
     if (elsewhere)
         marks += QStringLiteral("▲ 編集中の文書とは別のファイル　");
-    const QString target =
-        CurrentFile.isEmpty() ? QStringLiteral("（なし）") : forStatusBar(CurrentFile);
+    const QString target = CurrentFile.isEmpty()
+                               ? QStringLiteral("（なし）")
+                               : shortenedForDisplay(CurrentFile, StatusBarLongest);
     m_saveTarget->setFullText(marks + QStringLiteral("保存先: ") + target);
     m_saveTarget->setStyleSheet(elsewhere ? QStringLiteral("background: #ffe08a; color: #5a3a00;")
                                           : QString());

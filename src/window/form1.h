@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/status.h"
+#include "settings/settingsfiles.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -55,56 +56,86 @@ public:
     QString message() const;
     QString saveTarget() const;
 
-    // Form-level members, in declaration order.
-    bool SuppressNavigate = false;
-    QString FileFolder;
-    QString SettingsPath;
-    QString CurrentFile;
-    qint16 ViewMode = ViewSplit;
+    // ---- Form-level state, in declaration order
+    bool SuppressNavigate = false; // set while the history is rewritten: Text1's click is ignored
+    QString FileFolder;            // the listed folder, a root without its separator
+    QString SettingsPath;          // the settings file being written
+    QString CurrentFile;           // the document that 保存・更新 writes to
+    qint16 ViewMode = ViewSplit;   // which layout formulas LayoutPanes uses
+    // The window placement last read from DATA.ini.
     qint16 SavedState = 0;
-    // Read as 32-bit values: a window more than 32767 twips wide or high must
-    // come back too.
     qint32 SavedHeight = 0;
     qint32 SavedWidth = 0;
-    // Favorites[field][slot]; fields 0 to 3 of slots 0 to 4 are used.
-    std::array<std::array<QString, 6>, 6> Favorites;
+    settings::Favorites Favorites; // [field][slot]: name, tree path, list folder, document
 
-    // Controls, named as in the design.
-    QToolBar *tbToolBar = nullptr;
-    DriveList *Drive1 = nullptr;
-    FolderTree *Dir1 = nullptr;
-    FileChooser *Combo1 = nullptr;
-    FileList *File1 = nullptr;
-    QPushButton *Command1 = nullptr;
-    QGroupBox *Frame1 = nullptr, *Frame2 = nullptr, *Frame3 = nullptr, *Frame4 = nullptr,
-              *Frame5 = nullptr;
-    AddressBox *Text1 = nullptr;
-    SourceEditor *RichTextBox1 = nullptr;
-    BrowserView *WebBrowser1 = nullptr;
-    std::unique_ptr<ShadowText> RichTextBox2;
-    QStatusBar *StatusBar1 = nullptr;
-    QTimer *timTimer = nullptr;
-    ImageList *imlToolbarIcons = nullptr;
+    // ---- Controls, by where they sit, under their numbered names (each also the
+    // widget's objectName); the comment says what each is for.
 
-    // Panel controls.
-    QLabel *Label5 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label1 = nullptr,
-           *Label4 = nullptr, *Label6 = nullptr, *Label7 = nullptr;
-    QLineEdit *Text5 = nullptr, *Text3 = nullptr, *Text2 = nullptr, *Text4 = nullptr,
-              *Text6 = nullptr;
-    std::array<QRadioButton *, 3> Option1{};
-    QPushButton *Command6 = nullptr, *Command3 = nullptr, *Command4 = nullptr, *Command5 = nullptr,
-                *Command7 = nullptr;
-    QCheckBox *Check1 = nullptr;
-    QComboBox *Combo2 = nullptr;
+    // Top edge and bottom edge.
+    QToolBar *tbToolBar = nullptr;        // the 16 command buttons
+    ImageList *imlToolbarIcons = nullptr; // their pictures
+    QStatusBar *StatusBar1 = nullptr;     // browser status text, messages, save target
+    QLabel *statusPanelText = nullptr;    // its first panel: the browser's status text
+    QTimer *timTimer = nullptr;           // the busy poll while the preview loads
 
-    // Menu items.
-    QMenu *M1 = nullptr, *M2 = nullptr;
-    QAction *M1_5 = nullptr, *M1_3 = nullptr, *M1_11 = nullptr, *M1_12 = nullptr, *M1_1 = nullptr,
-            *M1_2 = nullptr, *M1_6 = nullptr, *M1_7 = nullptr, *M1_8 = nullptr;
-    std::array<QAction *, 5> M2_{};
+    // Menu bar.
+    QMenu *M1 = nullptr;            // ファイル編集
+    QAction *M1_5 = nullptr;        // ファイル作成: the create panel
+    QAction *M1_3 = nullptr;        // ファイル削除: the delete panel
+    QAction *M1_11 = nullptr;       // ファイル名変更: the rename panel
+    QAction *M1_12 = nullptr;       // 文字列置換: the replace panel
+    QAction *M1_1 = nullptr;        // 終了
+    QAction *M1_2 = nullptr;        // 最新の情報に更新: RefreshAll
+    QAction *M1_6 = nullptr;        // コードのみ表示
+    QAction *M1_7 = nullptr;        // HTMLのみ表示
+    QAction *M1_8 = nullptr;        // 分割して表示
+    QMenu *M2 = nullptr;            // お気に入りリスト
+    std::array<QAction *, 5> M2_{}; // M2_1 to M2_5: recall favorite slot 0 to 4
 
-    // The first panel of the status bar (the browser's status text).
-    QLabel *statusPanelText = nullptr;
+    // The chooser row, below the toolbar.
+    DriveList *Drive1 = nullptr;     // the volumes
+    FolderTree *Dir1 = nullptr;      // the folder tree; its Path is the open folder
+    FileChooser *Combo1 = nullptr;   // the visible list of the folder's pages
+    FileList *File1 = nullptr;       // the windowless list Combo1 mirrors: path, names, selection
+    QPushButton *Command1 = nullptr; // 保存・更新
+
+    // The action panels, at one place right of Command1; at most one is shown.
+    // Frame1, the create panel: a new page, a copy of the editor's text, or a folder.
+    QGroupBox *Frame1 = nullptr;
+    QLabel *Label5 = nullptr;                // "ファイル名"
+    QLineEdit *Text5 = nullptr;              // the new entry's name, without ".html"
+    std::array<QRadioButton *, 3> Option1{}; // new page, copy, folder
+    QPushButton *Command6 = nullptr;         // 作成: CreateEntry
+    // Frame2, the delete panel.
+    QGroupBox *Frame2 = nullptr;
+    QLabel *Label2 = nullptr;        // the warning that nothing goes to the recycle bin
+    QPushButton *Command3 = nullptr; // 削除: DeleteSelectedFile
+    // Frame3, the rename panel.
+    QGroupBox *Frame3 = nullptr;
+    QLabel *Label3 = nullptr;        // "変更後ファイル名"
+    QLineEdit *Text3 = nullptr;      // the new name, filled with the selected one
+    QPushButton *Command4 = nullptr; // ファイル名変更: RenameSelectedFile
+    // Frame4, the replace panel.
+    QGroupBox *Frame4 = nullptr;
+    QLabel *Label1 = nullptr;        // "検索する文字列"
+    QLineEdit *Text2 = nullptr;      // the search text
+    QLabel *Label4 = nullptr;        // "置換する文字列"
+    QLineEdit *Text4 = nullptr;      // the replacement
+    QPushButton *Command5 = nullptr; // 置換: ReplaceText
+    QCheckBox *Check1 = nullptr;     // in the selection only
+    // Frame5, the favorites panel.
+    QGroupBox *Frame5 = nullptr;
+    QLabel *Label6 = nullptr;        // "名前"
+    QLineEdit *Text6 = nullptr;      // the favorite's name
+    QLabel *Label7 = nullptr;        // "登録する場所"
+    QComboBox *Combo2 = nullptr;     // which of the five slots
+    QPushButton *Command7 = nullptr; // 現在のページをお気に入りに追加: AddFavorite
+
+    // The address row and the panes.
+    AddressBox *Text1 = nullptr;              // the address box and the history of addresses
+    SourceEditor *RichTextBox1 = nullptr;     // the source editor, left
+    BrowserView *WebBrowser1 = nullptr;       // the preview, right
+    std::unique_ptr<ShadowText> RichTextBox2; // windowless copy of the document as saved
 
     // How the program ends; tests put a recorder in its place.
     std::function<void()> endProgram;
@@ -128,7 +159,7 @@ public:
 
     // ---- Editing and preview (editing/)
     void SaveAndUpdate();
-    Status ReplaceText();
+    void ReplaceText();
     void ResyncShadow();
     Status NavigateToAddress();
     void FinishNavigation();
