@@ -6,9 +6,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QOpenGLWidget>
-#include <QVBoxLayout>
+#include <QStackedLayout>
+#include <QTextBrowser>
 #include <QVariant>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -38,6 +40,17 @@ using namespace Qt::StringLiterals;
 // nothing at all when load() is followed at once by stop()) ends with
 // DownloadComplete from Stop itself. This is why Busy() is kept here and not
 // asked of the engine.
+//
+// When the process that draws the page ends other than normally (a crash, a
+// kill, memory run out), the pane shows a plain page of ours that says so and
+// Busy() becomes false at once. Then, a moment later (the engine must not be
+// asked to load from within its own report of the loss), RendererTerminated, and
+// for a request that was still waiting NavigateComplete2 and DownloadComplete,
+// as after a failed load. LocationURL() then names the page that was lost, or
+// the one that request was on its way to, and Refresh loads that address. The
+// engine's own late report of a load that process was running is dropped. The
+// next load starts a new process, and the engine's view comes back when it
+// starts.
 
 namespace {
 
@@ -49,6 +62,35 @@ constexpr int kCaptureTimeoutMs = 1000;
 // The scroll position is read and set in the application's own script world:
 // the page's scripts can neither see nor disturb these calls.
 const QString kReadScroll = u"[window.scrollX, window.scrollY]"_s;
+
+struct Termination {
+    QString what;
+    QString cause;
+};
+
+// How the process that drew the page ended, as the user reads it. On POSIX
+// systems the code of a crash or a kill is the number of the signal.
+Termination describeTermination(QWebEnginePage::RenderProcessTerminationStatus status, int code)
+{
+#if defined(Q_OS_UNIX)
+    const QString signal = u"シグナル %1"_s.arg(code);
+#else
+    const QString signal = u"コード %1"_s.arg(code);
+#endif
+    switch (status) {
+    case QWebEnginePage::CrashedTerminationStatus:
+        return {
+            u"プレビューの表示プロセスがクラッシュしました（%1）"_s.arg(signal),
+            u"ページが大きすぎてメモリが足りなくなったときや、表示エンジンの不具合で起こります。"_s};
+    case QWebEnginePage::KilledTerminationStatus:
+        return {
+            u"プレビューの表示プロセスが強制終了されました（%1）"_s.arg(signal),
+            u"メモリが足りなくなってシステムに止められたときや、ほかのプログラムに止められたときに起こります。"_s};
+    default:
+        return {u"プレビューの表示プロセスが異常終了しました（終了コード %1）"_s.arg(code),
+                u"表示エンジンの不具合などで起こります。"_s};
+    }
+}
 
 bool readPosition(const QVariant &value, QPointF *position)
 {
@@ -84,9 +126,14 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent) : BrowserView(parent)
     }
 
     m_view = new QWebEngineView(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    m_notice = new QTextBrowser(this);
+    m_notice->setObjectName(QStringLiteral("rendererNotice"));
+    m_notice->setOpenLinks(false);
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(m_view);
+    m_stack->addWidget(m_notice);
+    m_stack->setCurrentWidget(m_view);
     setFocusProxy(m_view);
 
     m_startWatch.setSingleShot(true);
@@ -114,6 +161,18 @@ void WebEngineBrowser::connectEngine()
     connect(page, &QWebEnginePage::loadFinished, this, &WebEngineBrowser::onLoadFinished);
     // The pointer over a link shows its address; leaving it gives "".
     connect(page, &QWebEnginePage::linkHovered, this, &BrowserView::StatusTextChange);
+    // Where a load goes, also one the page starts by itself.
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            m_pendingUrl = info.url();
+    });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                const Termination termination = describeTermination(status, code);
+                onRendererLost(termination.what, termination.cause);
+            });
 }
 
 Status WebEngineBrowser::Navigate(const QString &address)
@@ -136,8 +195,9 @@ void WebEngineBrowser::GoBack()
 {
     if (!m_view->history()->canGoBack())
         return;
+    const QUrl target = m_view->history()->backItem().url();
     beginRequest();
-    awaitStart();
+    awaitStart(target);
     m_view->back();
 }
 
@@ -145,8 +205,9 @@ void WebEngineBrowser::GoForward()
 {
     if (!m_view->history()->canGoForward())
         return;
+    const QUrl target = m_view->history()->forwardItem().url();
     beginRequest();
-    awaitStart();
+    awaitStart(target);
     m_view->forward();
 }
 
@@ -175,6 +236,11 @@ void WebEngineBrowser::GoSearch()
 
 void WebEngineBrowser::Refresh()
 {
+    if (m_rendererLost) {
+        if (!m_lostUrl.isEmpty())
+            loadAgain(m_lostUrl, m_lostUrl == m_view->url() ? Reload::ByReload : Reload::ByLoad);
+        return;
+    }
     if (m_view->url().isEmpty())
         return;
     reloadKeepingScroll(m_view->url(), Reload::ByReload);
@@ -197,12 +263,15 @@ void WebEngineBrowser::Stop()
 
 QString WebEngineBrowser::LocationName() const
 {
+    // A request lost on its way to another page names it as a failed load does.
+    if (m_rendererLost && m_lostUrl != m_view->url())
+        return locationName(QString(), m_lostUrl);
     return locationName(m_view->title(), m_view->url());
 }
 
 QString WebEngineBrowser::LocationURL() const
 {
-    return m_view->url().toString();
+    return (m_rendererLost ? m_lostUrl : m_view->url()).toString();
 }
 
 bool WebEngineBrowser::Busy() const
@@ -223,16 +292,17 @@ void WebEngineBrowser::beginRequest()
     m_restoreUrl.clear();
 }
 
-void WebEngineBrowser::awaitStart()
+void WebEngineBrowser::awaitStart(const QUrl &url)
 {
     m_awaitingStart = true;
+    m_pendingUrl = url;
     m_startWatch.start();
 }
 
 void WebEngineBrowser::startLoad(const QUrl &url)
 {
     beginRequest();
-    awaitStart();
+    awaitStart(url);
     m_view->load(url);
 }
 
@@ -241,6 +311,12 @@ void WebEngineBrowser::startLoad(const QUrl &url)
 // answer in time, the load starts anyway and the position is lost.
 void WebEngineBrowser::reloadKeepingScroll(const QUrl &url, Reload how)
 {
+    // With the process that drew the page gone there is nothing to ask, and its
+    // scroll position is lost with it.
+    if (m_rendererLost) {
+        loadAgain(url, how);
+        return;
+    }
     beginRequest();
     const int generation = m_generation;
     m_capturePending = true;
@@ -260,16 +336,21 @@ void WebEngineBrowser::finishScrollCapture(int generation, const QUrl &url, Relo
         return;
     QPointF point;
     const bool known = readPosition(position, &point);
-    beginRequest();
-    awaitStart();
-    if (how == Reload::ByReload)
-        m_view->reload();
-    else
-        m_view->load(url);
+    loadAgain(url, how);
     if (known) {
         m_restoreUrl = url;
         m_restorePosition = point;
     }
+}
+
+void WebEngineBrowser::loadAgain(const QUrl &url, Reload how)
+{
+    beginRequest();
+    awaitStart(url);
+    if (how == Reload::ByReload)
+        m_view->reload();
+    else
+        m_view->load(url);
 }
 
 void WebEngineBrowser::restoreScroll()
@@ -281,6 +362,11 @@ void WebEngineBrowser::restoreScroll()
 
 void WebEngineBrowser::onLoadStarted()
 {
+    // A new process draws the page from here on.
+    if (m_rendererLost) {
+        m_rendererLost = false;
+        hideNotice();
+    }
     m_engineLoading = true;
     m_awaitingStart = false;
     m_startWatch.stop();
@@ -288,7 +374,9 @@ void WebEngineBrowser::onLoadStarted()
 
 void WebEngineBrowser::onUrlChanged(const QUrl &url)
 {
-    if (m_engineLoading)
+    // A load ends with its own report. Once the process is lost, the engine
+    // may still show the address the lost load was going to: no move at all.
+    if (m_engineLoading || m_rendererLost)
         return;
     // Without a load running, the address changes either for a move within the
     // page shown, which the history has already taken in and which no load
@@ -304,6 +392,9 @@ void WebEngineBrowser::onUrlChanged(const QUrl &url)
 void WebEngineBrowser::onLoadFinished(bool ok)
 {
     m_engineLoading = false;
+    // The end of the load the lost process was running: reported already.
+    if (m_rendererLost)
+        return;
     if (m_stoppedLoadPending) {
         // The late end of a stopped load: not worth a report when a newer
         // request is on its way, which will report for itself.
@@ -319,4 +410,57 @@ void WebEngineBrowser::onLoadFinished(bool ok)
     m_restoreUrl.clear();
     emit NavigateComplete2();
     emit DownloadComplete();
+}
+
+void WebEngineBrowser::onRendererLost(const QString &what, const QString &cause)
+{
+    // Whatever was waiting ends here: a scroll capture gets no answer from a
+    // process that is gone, and the engine's report of the load it was running
+    // is not waited for.
+    const bool waiting = Busy();
+    const bool onItsWay = (m_awaitingStart || m_engineLoading) && !m_pendingUrl.isEmpty();
+    m_lostUrl = onItsWay ? m_pendingUrl : m_view->url();
+    beginRequest();
+    m_awaitingStart = false;
+    m_startWatch.stop();
+    m_engineLoading = false;
+    m_stoppedLoadPending = false;
+    m_rendererLost = true;
+    showNotice(what, cause);
+    const QString reason = what + u"。「再表示」か「保存・更新」でページを表示し直せます"_s;
+    QTimer::singleShot(0, this, [this, generation = m_generation, waiting, reason] {
+        finishLostRequest(generation, waiting, reason);
+    });
+}
+
+void WebEngineBrowser::finishLostRequest(int generation, bool waiting, const QString &reason)
+{
+    emit RendererTerminated(reason);
+    // A request made in the meantime reports for itself.
+    if (!waiting || generation != m_generation)
+        return;
+    emit NavigateComplete2();
+    emit DownloadComplete();
+}
+
+void WebEngineBrowser::showNotice(const QString &what, const QString &cause)
+{
+    const QString address = m_lostUrl.toString();
+    const QString page =
+        u"<h3>このページを表示できません</h3>"
+        u"<p>%1。%2</p>"
+        u"<p>ページ: %3</p>"
+        u"<p>ページをもう一度表示するには、ツールバーの「再表示」を押してください。"
+        u"「保存・更新」を押すか、アドレスを入力して Enter を押しても、表示し直せます。</p>"
+        u"<p>編集中のテキストはそのまま残っています。</p>"_s.arg(
+            what.toHtmlEscaped(), cause.toHtmlEscaped(),
+            address.isEmpty() ? u"（なし）"_s : address.toHtmlEscaped());
+    m_notice->setHtml(page);
+    m_stack->setCurrentWidget(m_notice);
+}
+
+void WebEngineBrowser::hideNotice()
+{
+    m_stack->setCurrentWidget(m_view);
+    m_notice->clear();
 }
