@@ -686,8 +686,9 @@ void Test_browser::lostRendererEndsWaitingRequest()
     QString expectedUrl;
     QString expectedName;
     if (waiting == u"loading"_s) {
+        // Ended once the process reads the new page, named by now.
         QVERIFY(m_browser->Navigate(large).ok());
-        QVERIFY(engineStarted.wait(kLoadTimeoutMs));
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"Large"_s, kLoadTimeoutMs);
         expectedUrl = QUrl::fromLocalFile(large).toString();
         expectedName = u"Large"_s;
     } else {
@@ -697,14 +698,14 @@ void Test_browser::lostRendererEndsWaitingRequest()
         expectedName = u"Shown"_s;
     }
     QVERIFY(m_browser->Busy());
+    QVERIFY(m_browser->view()->page()->isLoading() == (waiting == u"loading"_s));
     QVERIFY(endRenderer(SIGKILL) > 0);
     QVERIFY(lost.wait(kLoadTimeoutMs));
     QVERIFY(!m_browser->Busy());
     QTRY_COMPARE(log.events, QStringList({u"NavigateComplete2"_s, u"DownloadComplete"_s}));
     QCOMPARE(log.busy, QList<bool>{false});
     QCOMPARE(log.urls, QStringList{expectedUrl});
-    // A load lost on its way is named as a failed load is.
-    QCOMPARE(log.names, QStringList{waiting == u"loading"_s ? u"large.html"_s : u"Shown"_s});
+    QCOMPARE(log.names, QStringList{expectedName});
     // The engine's own end of that load, and the reload a scroll capture would
     // start after its time-out, both stay away.
     engineStarted.clear();

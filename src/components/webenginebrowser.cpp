@@ -42,15 +42,15 @@ using namespace Qt::StringLiterals;
 // asked of the engine.
 //
 // When the process that draws the page ends other than normally (a crash, a
-// kill, memory run out), the pane shows a plain page of ours that says so and
-// Busy() becomes false at once. Then, a moment later (the engine must not be
-// asked to load from within its own report of the loss), RendererTerminated, and
-// for a request that was still waiting NavigateComplete2 and DownloadComplete,
-// as after a failed load. LocationURL() then names the page that was lost, or
-// the one that request was on its way to, and Refresh loads that address. The
-// engine's own late report of a load that process was running is dropped. The
-// next load starts a new process, and the engine's view comes back when it
-// starts.
+// kill, memory run out), the pane shows a plain page of ours that says so, and
+// LocationURL() and LocationName() go on naming the page that was lost, or the
+// one a load was on its way to. A load the process was running ends as the
+// engine reports it, at once and failed as a rule; a reload still waiting for
+// the scroll position ends as a failed load, a moment later, with
+// NavigateComplete2 and DownloadComplete. RendererTerminated comes a moment
+// later too: the engine must not be asked to load from within its own report
+// of the loss. The next load starts a new process and shows the engine's view
+// again; Refresh loads the address that was lost.
 
 namespace {
 
@@ -236,9 +236,11 @@ void WebEngineBrowser::GoSearch()
 
 void WebEngineBrowser::Refresh()
 {
+    // The engine may already show the address a lost load was going to, with
+    // nothing behind it to reload: the lost page is loaded anew.
     if (m_rendererLost) {
         if (!m_lostUrl.isEmpty())
-            loadAgain(m_lostUrl, m_lostUrl == m_view->url() ? Reload::ByReload : Reload::ByLoad);
+            loadAgain(m_lostUrl, Reload::ByLoad);
         return;
     }
     if (m_view->url().isEmpty())
@@ -263,9 +265,8 @@ void WebEngineBrowser::Stop()
 
 QString WebEngineBrowser::LocationName() const
 {
-    // A request lost on its way to another page names it as a failed load does.
-    if (m_rendererLost && m_lostUrl != m_view->url())
-        return locationName(QString(), m_lostUrl);
+    if (m_rendererLost)
+        return m_lostName;
     return locationName(m_view->title(), m_view->url());
 }
 
@@ -392,9 +393,6 @@ void WebEngineBrowser::onUrlChanged(const QUrl &url)
 void WebEngineBrowser::onLoadFinished(bool ok)
 {
     m_engineLoading = false;
-    // The end of the load the lost process was running: reported already.
-    if (m_rendererLost)
-        return;
     if (m_stoppedLoadPending) {
         // The late end of a stopped load: not worth a report when a newer
         // request is on its way, which will report for itself.
@@ -404,6 +402,12 @@ void WebEngineBrowser::onLoadFinished(bool ok)
     }
     m_awaitingStart = false;
     m_startWatch.stop();
+    // A navigation that was on its way when the process was lost may go on in a
+    // new one; once it has loaded, the engine's view shows the page again.
+    if (ok && m_rendererLost) {
+        m_rendererLost = false;
+        hideNotice();
+    }
     // A failed load shows the engine's error page; there is no place to keep.
     if (ok && !m_restoreUrl.isEmpty() && m_restoreUrl == m_view->url())
         restoreScroll();
@@ -414,30 +418,33 @@ void WebEngineBrowser::onLoadFinished(bool ok)
 
 void WebEngineBrowser::onRendererLost(const QString &what, const QString &cause)
 {
-    // Whatever was waiting ends here: a scroll capture gets no answer from a
-    // process that is gone, and the engine's report of the load it was running
-    // is not waited for.
-    const bool waiting = Busy();
+    // A load the engine runs ends with the engine's own report: at once, failed,
+    // when the load was lost with the process, or once it has loaded when the
+    // engine moves a navigation not yet shown on to a new process. A load asked
+    // for and not yet started is the engine's too. Only the reading of the
+    // scroll position is ours to end: its answer will never come.
+    const bool capturing = m_capturePending;
     const bool onItsWay = (m_awaitingStart || m_engineLoading) && !m_pendingUrl.isEmpty();
     m_lostUrl = onItsWay ? m_pendingUrl : m_view->url();
-    beginRequest();
-    m_awaitingStart = false;
-    m_startWatch.stop();
-    m_engineLoading = false;
-    m_stoppedLoadPending = false;
+    // A request lost on its way to another page names it as a failed load does.
+    // What the engine shows of the lost page from now on is not the page.
+    m_lostName = m_lostUrl == m_view->url() ? locationName(m_view->title(), m_lostUrl)
+                                            : locationName(QString(), m_lostUrl);
+    if (capturing)
+        beginRequest();
     m_rendererLost = true;
     showNotice(what, cause);
     const QString reason = what + u"。「再表示」か「保存・更新」でページを表示し直せます"_s;
-    QTimer::singleShot(0, this, [this, generation = m_generation, waiting, reason] {
-        finishLostRequest(generation, waiting, reason);
+    QTimer::singleShot(0, this, [this, generation = m_generation, capturing, reason] {
+        finishLostRequest(generation, capturing, reason);
     });
 }
 
-void WebEngineBrowser::finishLostRequest(int generation, bool waiting, const QString &reason)
+void WebEngineBrowser::finishLostRequest(int generation, bool captureLost, const QString &reason)
 {
     emit RendererTerminated(reason);
     // A request made in the meantime reports for itself.
-    if (!waiting || generation != m_generation)
+    if (!captureLost || generation != m_generation)
         return;
     emit NavigateComplete2();
     emit DownloadComplete();

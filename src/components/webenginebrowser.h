@@ -56,7 +56,7 @@ private:
     void onUrlChanged(const QUrl &url);
     void onLoadFinished(bool ok);
     void onRendererLost(const QString &what, const QString &cause);
-    void finishLostRequest(int generation, bool waiting, const QString &reason);
+    void finishLostRequest(int generation, bool captureLost, const QString &reason);
     void showNotice(const QString &what, const QString &cause);
     void hideNotice();
 
@@ -75,12 +75,12 @@ private:
     int m_generation = 0;
     // Stop ended a load the engine had started; its report is still to come.
     bool m_stoppedLoadPending = false;
-    // The process that drew the page has ended and no load has started since:
-    // there is no page to ask for its scroll position, and the engine's report
-    // of the load that process was running has already been given for it.
+    // The process that drew the page has ended and no page has been loaded
+    // since: there is no page to ask for its scroll position.
     bool m_rendererLost = false;
     // The page lost then: the one shown, or the one a request was on its way to.
     QUrl m_lostUrl;
+    QString m_lostName;
     // Where the request now waiting goes.
     QUrl m_pendingUrl;
     // A load that never reports a start (the engine drops a few requests without
