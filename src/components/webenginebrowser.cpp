@@ -434,7 +434,7 @@ void WebEngineBrowser::onRendererLost(const QString &what, const QString &cause)
         beginRequest();
     m_rendererLost = true;
     showNotice(what, cause);
-    const QString reason = what + u"。「再表示」か「保存・更新」でページを表示し直せます"_s;
+    const QString reason = what + u"。「再表示」で表示し直せます"_s;
     QTimer::singleShot(0, this, [this, generation = m_generation, capturing, reason] {
         finishLostRequest(generation, capturing, reason);
     });
