@@ -629,6 +629,7 @@ void Test_browser::lostRendererIsToldAndComesBack()
     // Nothing was waiting, so nothing completes.
     QVERIFY(log.events.isEmpty());
     QCOMPARE(m_browser->LocationURL(), shownUrl);
+    QCOMPARE(m_browser->LocationName(), u"Shown（表示できません）"_s);
 
     // The pane says what happened and how to get the page back.
     QTextBrowser *notice = m_browser->notice();
@@ -705,7 +706,7 @@ void Test_browser::lostRendererEndsWaitingRequest()
     QTRY_COMPARE(log.events, QStringList({u"NavigateComplete2"_s, u"DownloadComplete"_s}));
     QCOMPARE(log.busy, QList<bool>{false});
     QCOMPARE(log.urls, QStringList{expectedUrl});
-    QCOMPARE(log.names, QStringList{expectedName});
+    QCOMPARE(log.names, QStringList{expectedName + u"（表示できません）"_s});
     // The engine's own end of that load, and the reload a scroll capture would
     // start after its time-out, both stay away.
     engineStarted.clear();

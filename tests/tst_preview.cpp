@@ -273,7 +273,7 @@ private slots:
         QTRY_VERIFY(!window->timTimer->isActive());
         QTRY_VERIFY(window->message().contains(u"強制終了"_s));
         QVERIFY(!window->WebBrowser1->Busy());
-        QCOMPARE(window->windowTitle(), u"Large"_s);
+        QCOMPARE(window->windowTitle(), u"Large（表示できません）"_s);
         QCOMPARE(window->Text1->Text(), fileUrl(u"site/large.html"_s));
         QCOMPARE(history(),
                  (QStringList{fileUrl(u"site/large.html"_s), fileUrl(u"site/a.html"_s)}));

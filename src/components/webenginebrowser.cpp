@@ -426,10 +426,12 @@ void WebEngineBrowser::onRendererLost(const QString &what, const QString &cause)
     const bool capturing = m_capturePending;
     const bool onItsWay = (m_awaitingStart || m_engineLoading) && !m_pendingUrl.isEmpty();
     m_lostUrl = onItsWay ? m_pendingUrl : m_view->url();
-    // A request lost on its way to another page names it as a failed load does.
+    // A request lost on its way to another page names it as a failed load does,
+    // and the name says that the page is not shown: the caption is read from it.
     // What the engine shows of the lost page from now on is not the page.
-    m_lostName = m_lostUrl == m_view->url() ? locationName(m_view->title(), m_lostUrl)
-                                            : locationName(QString(), m_lostUrl);
+    const QString name = m_lostUrl == m_view->url() ? locationName(m_view->title(), m_lostUrl)
+                                                    : locationName(QString(), m_lostUrl);
+    m_lostName = name + u"（表示できません）"_s;
     if (capturing)
         beginRequest();
     m_rendererLost = true;
