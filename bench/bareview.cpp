@@ -1,10 +1,12 @@
 // The floor of a cold start: a program that only shows a QWebEngineView, at the
 // size of the program's preview pane, and loads page.html of its working folder. It
-// reports when that load has finished.
+// reports when that load has finished; built with TOLVANE_BENCH_SETTLE_AFTER_LOAD,
+// kPageSettleMs later, as the program's memory measure does.
 #include "readyreport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -15,7 +17,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setOrganizationName(QStringLiteral("Tolvane"));
     QWebEngineView view;
+#if defined(TOLVANE_BENCH_SETTLE_AFTER_LOAD)
+    QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&view] {
+        QTimer::singleShot(kPageSettleMs, &view, [] { reportReadyAndExit(); });
+    });
+#else
     QObject::connect(&view, &QWebEngineView::loadFinished, &view, [] { reportReadyAndExit(); });
+#endif
     view.resize(537, 529);
     view.show();
     view.load(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("page.html"))));

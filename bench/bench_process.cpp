@@ -133,4 +133,54 @@ void peakMemory()
     }
 }
 
+void wholeMemory()
+{
+    becomeSubreaper();
+    struct Page {
+        QString label;
+        QByteArray bytes;
+    };
+    const QByteArray guide = readFile(sourceDir() + u"/data/readme.html"_s);
+    const Page pages[] = {
+        {u"data/readme.html, "_s + sizeLabel(guide.size()), guide},
+        {u"UTF-8 page, "_s + sizeLabel(1 * MB), htmlPage(1 * MB, u"UTF-8"_s).toUtf8()},
+        {u"UTF-8 page, "_s + sizeLabel(10 * MB), htmlPage(10 * MB, u"UTF-8"_s).toUtf8()},
+    };
+    const QString program = benchProgram(u"tolvane_bench_shown"_s);
+    const QString bare = benchProgram(u"tolvane_bench_bareshown"_s);
+    const int repetitions = settings().quick ? 3 : 5;
+    for (const Page &page : pages) {
+        QTemporaryDir dir;
+        if (guide.isEmpty() || !dir.isValid() ||
+            !prepareWorkFolder(dir.path(), u"page.html"_s, page.bytes)) {
+            std::fprintf(stderr, "whole memory: cannot prepare the working folder\n");
+            return;
+        }
+        bool ok = true;
+        auto start = [&](const QString &which) {
+            return [&ok, which, &dir] {
+                const ChildRun run = runChild(which, dir.path(), 300000, true);
+                if (!run.ok) {
+                    fail(which, run);
+                    ok = false;
+                }
+                // The "time" returned here is the peak, in MB.
+                return run.peakTreePssMb;
+            };
+        };
+        const std::vector<double> medians = rotate(repetitions, {start(program), start(bare)});
+        if (!ok)
+            return;
+        Row row;
+        row.measure = u"peak memory of the whole program (PSS of every process), page shown"_s;
+        row.size = page.label;
+        row.value = medians[0];
+        row.unit = u"MB"_s;
+        row.baseline = u"bare QWebEngineView program showing the same page"_s;
+        row.baselineValue = medians[1];
+        row.target = 1.1;
+        printRow(row);
+    }
+}
+
 } // namespace bench

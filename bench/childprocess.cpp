@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -35,11 +36,10 @@ void pause(int milliseconds)
     nanosleep(&interval, nullptr);
 }
 
-// The processes whose parent is this one (orphans handed to us as their reaper).
-QList<pid_t> ownChildren()
+// The processes of /proc with their parents.
+QList<QPair<pid_t, pid_t>> processesWithParents()
 {
-    QList<pid_t> children;
-    const QString self = QString::number(::getpid());
+    QList<QPair<pid_t, pid_t>> processes;
     const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         bool numeric = false;
@@ -53,10 +53,54 @@ QList<pid_t> ownChildren()
         const QByteArray line = stat.readAll();
         const qsizetype close = line.lastIndexOf(')');
         const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (fields.size() > 1 && QString::fromLatin1(fields[1]) == self)
+        if (fields.size() > 1)
+            processes.append({pid, pid_t(fields[1].toInt())});
+    }
+    return processes;
+}
+
+// The processes whose parent is this one (orphans handed to us as their reaper).
+QList<pid_t> ownChildren()
+{
+    QList<pid_t> children;
+    const pid_t self = ::getpid();
+    for (const auto &[pid, parent] : processesWithParents()) {
+        if (parent == self)
             children.append(pid);
     }
     return children;
+}
+
+// The proportional set size of one process in kB, from smaps_rollup; 0 once it
+// is gone.
+qint64 pssKb(pid_t pid)
+{
+    QFile rollup(u"/proc/%1/smaps_rollup"_s.arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> lines = rollup.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
+// The PSS of a process and of every process under it, in kB.
+qint64 treePssKb(pid_t root)
+{
+    const QList<QPair<pid_t, pid_t>> processes = processesWithParents();
+    QList<pid_t> tree{root};
+    for (qsizetype i = 0; i < tree.size(); ++i) {
+        for (const auto &[pid, parent] : processes) {
+            if (parent == tree[i])
+                tree.append(pid);
+        }
+    }
+    qint64 total = 0;
+    for (const pid_t pid : tree)
+        total += pssKb(pid);
+    return total;
 }
 
 // Reaps every process left behind; those still there after the timeout are killed.
@@ -86,7 +130,7 @@ void becomeSubreaper()
     ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
 }
 
-ChildRun runChild(const QString &program, const QString &workDir, int timeoutMs)
+ChildRun runChild(const QString &program, const QString &workDir, int timeoutMs, bool samplePss)
 {
     ChildRun run;
     QTemporaryFile output;
@@ -120,10 +164,16 @@ ChildRun runChild(const QString &program, const QString &workDir, int timeoutMs)
     rusage usage{};
     int status = 0;
     const qint64 deadline = start + qint64(timeoutMs) * 1000000;
+    qint64 nextSample = start;
+    qint64 peakPssKb = 0;
     for (;;) {
         const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
         if (done == pid)
             break;
+        if (samplePss && monotonicNs() >= nextSample) {
+            peakPssKb = std::max(peakPssKb, treePssKb(pid));
+            nextSample = monotonicNs() + qint64(kPssSampleMs) * 1000000;
+        }
         if (monotonicNs() > deadline) {
             ::kill(pid, SIGKILL);
             ::wait4(pid, &status, 0, &usage);
@@ -146,6 +196,7 @@ ChildRun runChild(const QString &program, const QString &workDir, int timeoutMs)
     const qint64 readyNs = text.mid(at + 6).split('\n').first().trimmed().toLongLong();
     run.readyMs = double(readyNs - start) / 1e6;
     run.peakMb = double(usage.ru_maxrss) * 1024 / 1e6;
+    run.peakTreePssMb = double(peakPssKb) * 1024 / 1e6;
     run.ok = true;
     return run;
 }

@@ -13,12 +13,20 @@ struct ChildRun {
     double readyMs = 0;
     // The child's own peak resident size (wait4's ru_maxrss), in MB.
     double peakMb = 0;
+    // With sampling asked for: the highest sum, over the samples taken, of the
+    // proportional set size (PSS) of the child and every process under it, in MB.
+    // Pages shared between them count once.
+    double peakTreePssMb = 0;
     QString error;
 };
 
 // The child writes "ready <CLOCK_MONOTONIC ns>" on its standard output when it is
 // ready and then ends itself.
-ChildRun runChild(const QString &program, const QString &workDir, int timeoutMs);
+// With samplePss, the memory of the child's process tree is read every
+// kPssSampleMs while it runs.
+ChildRun runChild(const QString &program, const QString &workDir, int timeoutMs,
+                  bool samplePss = false);
+constexpr int kPssSampleMs = 20;
 
 // Makes this process the reaper of the processes its children leave behind. Call
 // once, before the first runChild, in a process that starts no browser engine of

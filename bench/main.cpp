@@ -1,7 +1,8 @@
 // The benchmark runner. Each measure runs in a process of its own (scripts/bench
 // starts one per measure) and prints its rows of the table:
 //   tolvane_bench header
-//   tolvane_bench coldstart|replace|files|folder|update|memory|oneline [quick]
+//   tolvane_bench coldstart|replace|files|folder|update|memory|wholememory|
+//                 oneline [quick]
 #include "benchutil.h"
 #include "measures.h"
 
@@ -24,12 +25,13 @@ int main(int argc, char *argv[])
         {"header", bench::printHeader},  {"coldstart", bench::coldStart},
         {"replace", bench::replaceText}, {"files", bench::loadAndSave},
         {"folder", bench::followFolder}, {"update", bench::saveAndUpdate},
-        {"memory", bench::peakMemory},   {"oneline", bench::oneLinePage},
+        {"memory", bench::peakMemory},   {"wholememory", bench::wholeMemory},
+        {"oneline", bench::oneLinePage},
     };
     const auto measure = argc > 1 ? measures.find(argv[1]) : measures.end();
     if (measure == measures.end() || (argc > 2 && std::strcmp(argv[2], "quick") != 0)) {
         std::fprintf(stderr, "usage: tolvane_bench header|coldstart|replace|files|folder|"
-                             "update|memory|oneline [quick]\n");
+                             "update|memory|wholememory|oneline [quick]\n");
         return 2;
     }
     bench::setQuick(argc > 2);

@@ -9,6 +9,7 @@ void loadAndSave();
 void followFolder();
 void saveAndUpdate();
 void peakMemory();
+void wholeMemory();
 void oneLinePage();
 
 } // namespace bench

@@ -8,6 +8,10 @@
 #include <ctime>
 #include <unistd.h>
 
+// How long a page that has loaded is given to be laid out and painted before the
+// moment measured, in the measures of memory with the page shown.
+constexpr int kPageSettleMs = 1500;
+
 [[noreturn]] inline void reportReadyAndExit()
 {
     timespec now{};

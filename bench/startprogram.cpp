@@ -5,6 +5,9 @@
 //                                     completed (the window is shown by then);
 //   TOLVANE_BENCH_EXIT_WHEN_SHOWN     as soon as the window, with the restored
 //                                     document in the editor, has been painted;
+//   TOLVANE_BENCH_EXIT_WHEN_PAGE_SHOWN kPageSettleMs after the restored page's first
+//                                     navigation has completed: the page is shown
+//                                     in the preview;
 //   TOLVANE_BENCH_EXIT_WHEN_SETTLED   as soon as the first navigation has been
 //                                     handled (the shadow copy resynchronised), with
 //                                     a preview that completes every navigation at
@@ -33,6 +36,10 @@ int main(int argc, char *argv[])
 #if defined(TOLVANE_BENCH_EXIT_AT_NAVIGATION)
     QObject::connect(window.WebBrowser1, &BrowserView::NavigateComplete2, &window,
                      [] { reportReadyAndExit(); });
+#elif defined(TOLVANE_BENCH_EXIT_WHEN_PAGE_SHOWN)
+    QObject::connect(window.WebBrowser1, &BrowserView::NavigateComplete2, &window, [&window] {
+        QTimer::singleShot(kPageSettleMs, &window, [] { reportReadyAndExit(); });
+    });
 #elif defined(TOLVANE_BENCH_EXIT_WHEN_SETTLED)
     // Connected after the window's own handler, so it runs once the shadow copy is
     // in step.

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -16,6 +17,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include <csignal>
 #include <memory>
 #include <optional>
 
@@ -145,6 +147,12 @@ private slots:
     void stopWhileReadingScrollLoadsNothing();
     void destroyedWhileReadingScroll();
 
+    // The process that draws the page ends
+    void lostRendererIsToldAndComesBack_data();
+    void lostRendererIsToldAndComesBack();
+    void lostRendererEndsWaitingRequest_data();
+    void lostRendererEndsWaitingRequest();
+
     // Home, search, status text
     void homeIsReadmeOfCurrentDirectory();
     void homeWithoutReadmeIsEmptyPage();
@@ -152,6 +160,9 @@ private slots:
     void statusTextFollowsHoveredLink();
 
 private:
+    // Ends the process that draws the page with the signal; its id, or 0.
+    qint64 endRenderer(int signal);
+
     // Starts a navigation and waits until it completes.
     bool navigateAndWait(const QString &address);
     bool waitForCompletion(const std::function<void()> &start);
@@ -184,6 +195,14 @@ bool Test_browser::waitForCompletion(const std::function<void()> &start)
     QSignalSpy done(m_browser.get(), &BrowserView::NavigateComplete2);
     start();
     return done.wait(kLoadTimeoutMs) && !m_browser->Busy();
+}
+
+qint64 Test_browser::endRenderer(int signal)
+{
+    const qint64 pid = m_browser->view()->page()->renderProcessPid();
+    if (pid <= 0 || ::kill(pid_t(pid), signal) != 0)
+        return 0;
+    return pid;
 }
 
 bool Test_browser::navigateAndWait(const QString &address)
@@ -574,6 +593,133 @@ void Test_browser::destroyedWhileReadingScroll()
     m_browser.reset();
     // The engine's answer, if any, finds nothing to call.
     QTest::qWait(0);
+}
+
+void Test_browser::lostRendererIsToldAndComesBack_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("wayBack");
+
+    QTest::newRow("killed, refresh") << int(SIGKILL) << u"強制終了"_s << u"refresh"_s;
+    QTest::newRow("crashed, same address") << int(SIGSEGV) << u"クラッシュ"_s << u"same address"_s;
+    QTest::newRow("killed, other page") << int(SIGKILL) << u"強制終了"_s << u"other page"_s;
+}
+
+void Test_browser::lostRendererIsToldAndComesBack()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, told);
+    QFETCH(QString, wayBack);
+    const QString path = m_dir->filePath(u"shown.html"_s);
+    const QString other = m_dir->filePath(u"other.html"_s);
+    QVERIFY(writeFile(path, tallPage("Shown")));
+    QVERIFY(writeFile(other, tallPage("Other")));
+    QVERIFY(navigateAndWait(path));
+    const QString shownUrl = m_browser->LocationURL();
+
+    EventLog log(m_browser.get());
+    QSignalSpy lost(m_browser.get(), &BrowserView::RendererTerminated);
+    const qint64 pid = endRenderer(signal);
+    QVERIFY(pid > 0);
+    QVERIFY(lost.wait(kLoadTimeoutMs));
+    const QString reason = lost.first().first().toString();
+    QVERIFY2(reason.contains(told) && reason.contains(u"再表示"_s), qPrintable(reason));
+    QVERIFY(!m_browser->Busy());
+    // Nothing was waiting, so nothing completes.
+    QVERIFY(log.events.isEmpty());
+    QCOMPARE(m_browser->LocationURL(), shownUrl);
+    QCOMPARE(m_browser->LocationName(), u"Shown（表示できません）"_s);
+
+    // The pane says what happened and how to get the page back.
+    QTextBrowser *notice = m_browser->notice();
+    QVERIFY(notice->isVisible());
+    QVERIFY(!m_browser->view()->isVisible());
+    const QString noticeText = notice->toPlainText();
+    QVERIFY2(noticeText.contains(told) && noticeText.contains(u"「再表示」"_s) &&
+                 noticeText.contains(shownUrl),
+             qPrintable(noticeText));
+
+    if (wayBack == u"refresh"_s)
+        QVERIFY(waitForCompletion([&] { m_browser->Refresh(); }));
+    else if (wayBack == u"same address"_s)
+        QVERIFY(navigateAndWait(path));
+    else
+        QVERIFY(navigateAndWait(other));
+    const QByteArray title = wayBack == u"other page"_s ? "Other" : "Shown";
+    QCOMPARE(m_browser->LocationName(), QString::fromUtf8(title));
+    QVERIFY(m_browser->view()->isVisible());
+    QVERIFY(!notice->isVisible());
+    // A new process draws the page, and it answers.
+    const qint64 newPid = m_browser->view()->page()->renderProcessPid();
+    QVERIFY(newPid > 0 && newPid != pid);
+    QCOMPARE(runScript(m_browser->view()->page(), u"document.title"_s).toString(),
+             QString::fromUtf8(title));
+    QCOMPARE(lost.count(), 1);
+}
+
+// A request still waiting when the process ends completes as a failed load
+// does, once, and leaves nothing busy; the next one loads as usual.
+void Test_browser::lostRendererEndsWaitingRequest_data()
+{
+    QTest::addColumn<QString>("waiting");
+    QTest::newRow("engine loading") << u"loading"_s;
+    QTest::newRow("reading the scroll position") << u"reading scroll"_s;
+}
+
+void Test_browser::lostRendererEndsWaitingRequest()
+{
+    QFETCH(QString, waiting);
+    const QString shown = m_dir->filePath(u"shown.html"_s);
+    const QString large = m_dir->filePath(u"large.html"_s);
+    QVERIFY(writeFile(shown, tallPage("Shown")));
+    // Large enough that its load is still running when the process is ended.
+    QByteArray body = "<!DOCTYPE html><title>Large</title>";
+    for (int i = 0; i < 100000; ++i)
+        body += "<p>長いページの一行 line of a large page</p>\n";
+    QVERIFY(writeFile(large, body));
+    QVERIFY(navigateAndWait(shown));
+
+    QWebEnginePage *page = m_browser->view()->page();
+    QSignalSpy engineStarted(page, &QWebEnginePage::loadStarted);
+    QSignalSpy lost(m_browser.get(), &BrowserView::RendererTerminated);
+    EventLog log(m_browser.get());
+    QString expectedUrl;
+    QString expectedName;
+    if (waiting == u"loading"_s) {
+        // Ended once the process reads the new page, named by now.
+        QVERIFY(m_browser->Navigate(large).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"Large"_s, kLoadTimeoutMs);
+        expectedUrl = QUrl::fromLocalFile(large).toString();
+        expectedName = u"Large"_s;
+    } else {
+        // The scroll position is asked of the process that is about to end.
+        m_browser->Refresh();
+        expectedUrl = QUrl::fromLocalFile(shown).toString();
+        expectedName = u"Shown"_s;
+    }
+    QVERIFY(m_browser->Busy());
+    QVERIFY(m_browser->view()->page()->isLoading() == (waiting == u"loading"_s));
+    QVERIFY(endRenderer(SIGKILL) > 0);
+    QVERIFY(lost.wait(kLoadTimeoutMs));
+    QVERIFY(!m_browser->Busy());
+    QTRY_COMPARE(log.events, QStringList({u"NavigateComplete2"_s, u"DownloadComplete"_s}));
+    QCOMPARE(log.busy, QList<bool>{false});
+    QCOMPARE(log.urls, QStringList{expectedUrl});
+    QCOMPARE(log.names, QStringList{expectedName + u"（表示できません）"_s});
+    // The engine's own end of that load, and the reload a scroll capture would
+    // start after its time-out, both stay away.
+    engineStarted.clear();
+    QVERIFY(!engineStarted.wait(1500));
+    QCOMPARE(log.events.size(), 2);
+    QVERIFY(!m_browser->Busy());
+
+    // Refresh goes to the page the lost request was for.
+    log.events.clear();
+    QVERIFY(waitForCompletion([&] { m_browser->Refresh(); }));
+    QCOMPARE(m_browser->LocationURL(), expectedUrl);
+    QCOMPARE(m_browser->LocationName(), expectedName);
+    QCOMPARE(log.events, QStringList({u"NavigateComplete2"_s, u"DownloadComplete"_s}));
 }
 
 void Test_browser::homeIsReadmeOfCurrentDirectory()

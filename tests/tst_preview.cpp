@@ -8,15 +8,20 @@
 #include "window/controls.h"
 #include "window/form1.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +49,49 @@ class TestPreview : public QObject {
         for (QAction *action : window->tbToolBar->actions())
             if (action->data().toString() == key)
                 person::clickToolButton(window->tbToolBar, action);
+    }
+
+    // A press on the toolbar button with the key, where the button is.
+    void pressToolbar(const QString &key)
+    {
+        for (QAction *action : window->tbToolBar->actions())
+            if (action->data().toString() == key)
+                QTest::mouseClick(window->tbToolBar->widgetForAction(action), Qt::LeftButton);
+    }
+
+    WebEngineBrowser *engineBrowser() const
+    {
+        return qobject_cast<WebEngineBrowser *>(window->WebBrowser1);
+    }
+
+    // Ends the process that draws the preview's page, as the system's memory
+    // killer or a user with kill -9 does; its id, or 0.
+    qint64 killRenderer() const
+    {
+        const qint64 pid = engineBrowser()->view()->page()->renderProcessPid();
+        if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0)
+            return 0;
+        return pid;
+    }
+
+    QVariant pageScript(const QString &script) const
+    {
+        QVariant answer;
+        bool answered = false;
+        engineBrowser()->view()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                                       [&](const QVariant &value) {
+                                                           answer = value;
+                                                           answered = true;
+                                                       });
+        if (!QTest::qWaitFor([&] { return answered; }, 20000))
+            return {};
+        return answer;
+    }
+
+    QByteArray settingsFiles() const
+    {
+        return sandbox->read(u"property.ini"_s) + '|' + sandbox->read(u"favorite.ini"_s) + '|' +
+               sandbox->read(u"DATA.ini"_s);
     }
 
 private slots:
@@ -127,6 +175,122 @@ private slots:
         QTRY_COMPARE(window->windowTitle(), u"Page A"_s);
         QVERIFY(window->message().isEmpty());
         QTRY_VERIFY(!window->timTimer->isActive());
+    }
+
+    // The process that draws the page is killed while the page is shown: the
+    // window says so, nothing waits, nothing of the document is touched, and
+    // each way a user would try brings the page back.
+    void killedPreviewIsToldAndComesBack_data()
+    {
+        QTest::addColumn<QString>("wayBack");
+        QTest::newRow("再表示") << u"refresh"_s;
+        QTest::newRow("保存・更新") << u"save"_s;
+        QTest::newRow("the address chosen in the history") << u"history"_s;
+    }
+
+    void killedPreviewIsToldAndComesBack()
+    {
+        QFETCH(QString, wayBack);
+        QTRY_COMPARE(window->windowTitle(), u"Page A"_s);
+        QTRY_VERIFY(!window->timTimer->isActive());
+        // An unsaved edit at the end of the first line.
+        QWidget *editor = window->RichTextBox1->viewport();
+        QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(editor->width() - 5, 5));
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClicks(QApplication::focusWidget(), u"<b>x</b>"_s);
+        const QString edited = window->RichTextBox1->Text();
+        QCOMPARE(edited, u"<title>Page A</title><p id=p>a</p><b>x</b>\r\n"_s);
+        const QString shadow = window->RichTextBox2->Text();
+        const QString current = window->CurrentFile;
+        const QByteArray settings = settingsFiles();
+
+        const qint64 pid = killRenderer();
+        QVERIFY(pid > 0);
+        QTRY_VERIFY(window->message().contains(u"強制終了"_s));
+        QVERIFY2(window->message().contains(u"「再表示」"_s), qPrintable(window->message()));
+        QVERIFY(!window->WebBrowser1->Busy());
+        QVERIFY(!window->timTimer->isActive());
+        QTextBrowser *notice = engineBrowser()->notice();
+        QVERIFY(notice->isVisible());
+        QVERIFY(notice->toPlainText().contains(u"「再表示」"_s));
+        QCOMPARE(window->windowTitle(), u"Page A"_s);
+        // The document and the settings stay as they were.
+        QCOMPARE(window->RichTextBox1->Text(), edited);
+        QVERIFY(window->RichTextBox1->isModified());
+        QCOMPARE(window->RichTextBox2->Text(), shadow);
+        QCOMPARE(window->CurrentFile, current);
+        QCOMPARE(settingsFiles(), settings);
+        QCOMPARE(sandbox->read(u"site/a.html"_s),
+                 QByteArray("<title>Page A</title><p id=p>a</p>\r\n"));
+
+        if (wayBack == u"refresh"_s) {
+            pressToolbar(u"Refresh"_s);
+        } else if (wayBack == u"save"_s) {
+            QTest::mouseClick(window->Command1, Qt::LeftButton);
+        } else {
+            // The list opens from the arrow at the right end of the box; Enter
+            // there chooses the entry highlighted, the page shown.
+            QComboBox *box = window->Text1;
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+            QTRY_VERIFY(box->view()->isVisible());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(!box->view()->isVisible());
+        }
+        QVERIFY(window->message().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->WebBrowser1->Busy(), 20000);
+        QCOMPARE(pageScript(u"document.getElementById('p').textContent"_s).toString(), u"a"_s);
+        const qint64 newPid = engineBrowser()->view()->page()->renderProcessPid();
+        QVERIFY(newPid > 0 && newPid != pid);
+        QTRY_COMPARE(window->windowTitle(), u"Page A"_s);
+        QTRY_VERIFY(!window->timTimer->isActive());
+        QVERIFY(window->message().isEmpty());
+        QCOMPARE(history(), QStringList{fileUrl(u"site/a.html"_s)});
+        if (wayBack == u"save"_s) {
+            QCOMPARE(pageScript(u"document.querySelector('b').textContent"_s).toString(), u"x"_s);
+            QCOMPARE(sandbox->read(u"site/a.html"_s), edited.toUtf8());
+        } else {
+            QCOMPARE(window->RichTextBox1->Text(), edited);
+            QVERIFY(window->RichTextBox1->isModified());
+        }
+    }
+
+    // Killed while a typed address loads: the busy caption and its timer end as
+    // for a failed load, and 再表示 goes to the address that was typed.
+    void killedWhileLoadingEndsTheWait()
+    {
+        QByteArray large = "<title>Large</title>";
+        for (int i = 0; i < 100000; ++i)
+            large += "<p>長いページの一行 line of a large page</p>\n";
+        sandbox->write(u"site/large.html"_s, large);
+        QTRY_COMPARE(window->windowTitle(), u"Page A"_s);
+        QTRY_VERIFY(!window->timTimer->isActive());
+
+        window->Text1->setText(sandbox->path(u"site/large.html"_s));
+        QTest::keyClick(window->Text1->lineEdit(), Qt::Key_Return);
+        // Killed once the process reads the new page.
+        QTRY_COMPARE_WITH_TIMEOUT(engineBrowser()->view()->title(), u"Large"_s, 20000);
+        QVERIFY(window->WebBrowser1->Busy());
+        const qint64 pid = killRenderer();
+        QVERIFY(pid > 0);
+
+        QTRY_VERIFY(!window->timTimer->isActive());
+        QTRY_VERIFY(window->message().contains(u"強制終了"_s));
+        QVERIFY(!window->WebBrowser1->Busy());
+        QCOMPARE(window->windowTitle(), u"Large（表示できません）"_s);
+        QCOMPARE(window->Text1->Text(), fileUrl(u"site/large.html"_s));
+        QCOMPARE(history(),
+                 (QStringList{fileUrl(u"site/large.html"_s), fileUrl(u"site/a.html"_s)}));
+        QVERIFY(engineBrowser()->notice()->isVisible());
+
+        pressToolbar(u"Refresh"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->timTimer->isActive(), 20000);
+        QCOMPARE(window->windowTitle(), u"Large"_s);
+        QVERIFY(!engineBrowser()->notice()->isVisible());
+        QVERIFY(window->message().isEmpty());
+        const qint64 newPid = engineBrowser()->view()->page()->renderProcessPid();
+        QVERIFY(newPid > 0 && newPid != pid);
+        QCOMPARE(pageScript(u"document.querySelectorAll('p').length"_s).toInt(), 100000);
     }
 };
 

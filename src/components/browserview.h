@@ -35,4 +35,11 @@ signals:
     void StatusTextChange(const QString &text);
     void DownloadComplete();
     void NavigateComplete2();
+    // The process that draws the page has ended (a crash, a kill, memory run
+    // out), and the pane now says so in place of the page. The reason is a
+    // sentence for the user. A request still waiting ends with
+    // NavigateComplete2 and DownloadComplete, as a failed load when it was lost
+    // with the process; the next request (Refresh included) starts a new
+    // process and shows the page again.
+    void RendererTerminated(const QString &reason);
 };

@@ -6,9 +6,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QOpenGLWidget>
-#include <QVBoxLayout>
+#include <QStackedLayout>
+#include <QTextBrowser>
 #include <QVariant>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -38,6 +40,17 @@ using namespace Qt::StringLiterals;
 // nothing at all when load() is followed at once by stop()) ends with
 // DownloadComplete from Stop itself. This is why Busy() is kept here and not
 // asked of the engine.
+//
+// When the process that draws the page ends other than normally (a crash, a
+// kill, memory run out), the pane shows a plain page of ours that says so, and
+// LocationURL() and LocationName() go on naming the page that was lost, or the
+// one a load was on its way to. A load the process was running ends as the
+// engine reports it, at once and failed as a rule; a reload still waiting for
+// the scroll position ends as a failed load, a moment later, with
+// NavigateComplete2 and DownloadComplete. RendererTerminated comes a moment
+// later too: the engine must not be asked to load from within its own report
+// of the loss. The next load starts a new process and shows the engine's view
+// again; Refresh loads the address that was lost.
 
 namespace {
 
@@ -49,6 +62,35 @@ constexpr int kCaptureTimeoutMs = 1000;
 // The scroll position is read and set in the application's own script world:
 // the page's scripts can neither see nor disturb these calls.
 const QString kReadScroll = u"[window.scrollX, window.scrollY]"_s;
+
+struct Termination {
+    QString what;
+    QString cause;
+};
+
+// How the process that drew the page ended, as the user reads it. On POSIX
+// systems the code of a crash or a kill is the number of the signal.
+Termination describeTermination(QWebEnginePage::RenderProcessTerminationStatus status, int code)
+{
+#if defined(Q_OS_UNIX)
+    const QString signal = u"シグナル %1"_s.arg(code);
+#else
+    const QString signal = u"コード %1"_s.arg(code);
+#endif
+    switch (status) {
+    case QWebEnginePage::CrashedTerminationStatus:
+        return {
+            u"プレビューの表示プロセスがクラッシュしました（%1）"_s.arg(signal),
+            u"ページが大きすぎてメモリが足りなくなったときや、表示エンジンの不具合で起こります。"_s};
+    case QWebEnginePage::KilledTerminationStatus:
+        return {
+            u"プレビューの表示プロセスが強制終了されました（%1）"_s.arg(signal),
+            u"メモリが足りなくなってシステムに止められたときや、ほかのプログラムに止められたときに起こります。"_s};
+    default:
+        return {u"プレビューの表示プロセスが異常終了しました（終了コード %1）"_s.arg(code),
+                u"表示エンジンの不具合などで起こります。"_s};
+    }
+}
 
 bool readPosition(const QVariant &value, QPointF *position)
 {
@@ -84,9 +126,14 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent) : BrowserView(parent)
     }
 
     m_view = new QWebEngineView(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    m_notice = new QTextBrowser(this);
+    m_notice->setObjectName(QStringLiteral("rendererNotice"));
+    m_notice->setOpenLinks(false);
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(m_view);
+    m_stack->addWidget(m_notice);
+    m_stack->setCurrentWidget(m_view);
     setFocusProxy(m_view);
 
     m_startWatch.setSingleShot(true);
@@ -114,6 +161,18 @@ void WebEngineBrowser::connectEngine()
     connect(page, &QWebEnginePage::loadFinished, this, &WebEngineBrowser::onLoadFinished);
     // The pointer over a link shows its address; leaving it gives "".
     connect(page, &QWebEnginePage::linkHovered, this, &BrowserView::StatusTextChange);
+    // Where a load goes, also one the page starts by itself.
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            m_pendingUrl = info.url();
+    });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                const Termination termination = describeTermination(status, code);
+                onRendererLost(termination.what, termination.cause);
+            });
 }
 
 Status WebEngineBrowser::Navigate(const QString &address)
@@ -136,8 +195,9 @@ void WebEngineBrowser::GoBack()
 {
     if (!m_view->history()->canGoBack())
         return;
+    const QUrl target = m_view->history()->backItem().url();
     beginRequest();
-    awaitStart();
+    awaitStart(target);
     m_view->back();
 }
 
@@ -145,8 +205,9 @@ void WebEngineBrowser::GoForward()
 {
     if (!m_view->history()->canGoForward())
         return;
+    const QUrl target = m_view->history()->forwardItem().url();
     beginRequest();
-    awaitStart();
+    awaitStart(target);
     m_view->forward();
 }
 
@@ -175,6 +236,13 @@ void WebEngineBrowser::GoSearch()
 
 void WebEngineBrowser::Refresh()
 {
+    // The engine may already show the address a lost load was going to, with
+    // nothing behind it to reload: the lost page is loaded anew.
+    if (m_rendererLost) {
+        if (!m_lostUrl.isEmpty())
+            loadAgain(m_lostUrl, Reload::ByLoad);
+        return;
+    }
     if (m_view->url().isEmpty())
         return;
     reloadKeepingScroll(m_view->url(), Reload::ByReload);
@@ -197,12 +265,14 @@ void WebEngineBrowser::Stop()
 
 QString WebEngineBrowser::LocationName() const
 {
+    if (m_rendererLost)
+        return m_lostName;
     return locationName(m_view->title(), m_view->url());
 }
 
 QString WebEngineBrowser::LocationURL() const
 {
-    return m_view->url().toString();
+    return (m_rendererLost ? m_lostUrl : m_view->url()).toString();
 }
 
 bool WebEngineBrowser::Busy() const
@@ -223,16 +293,17 @@ void WebEngineBrowser::beginRequest()
     m_restoreUrl.clear();
 }
 
-void WebEngineBrowser::awaitStart()
+void WebEngineBrowser::awaitStart(const QUrl &url)
 {
     m_awaitingStart = true;
+    m_pendingUrl = url;
     m_startWatch.start();
 }
 
 void WebEngineBrowser::startLoad(const QUrl &url)
 {
     beginRequest();
-    awaitStart();
+    awaitStart(url);
     m_view->load(url);
 }
 
@@ -241,6 +312,12 @@ void WebEngineBrowser::startLoad(const QUrl &url)
 // answer in time, the load starts anyway and the position is lost.
 void WebEngineBrowser::reloadKeepingScroll(const QUrl &url, Reload how)
 {
+    // With the process that drew the page gone there is nothing to ask, and its
+    // scroll position is lost with it.
+    if (m_rendererLost) {
+        loadAgain(url, how);
+        return;
+    }
     beginRequest();
     const int generation = m_generation;
     m_capturePending = true;
@@ -260,16 +337,21 @@ void WebEngineBrowser::finishScrollCapture(int generation, const QUrl &url, Relo
         return;
     QPointF point;
     const bool known = readPosition(position, &point);
-    beginRequest();
-    awaitStart();
-    if (how == Reload::ByReload)
-        m_view->reload();
-    else
-        m_view->load(url);
+    loadAgain(url, how);
     if (known) {
         m_restoreUrl = url;
         m_restorePosition = point;
     }
+}
+
+void WebEngineBrowser::loadAgain(const QUrl &url, Reload how)
+{
+    beginRequest();
+    awaitStart(url);
+    if (how == Reload::ByReload)
+        m_view->reload();
+    else
+        m_view->load(url);
 }
 
 void WebEngineBrowser::restoreScroll()
@@ -281,6 +363,11 @@ void WebEngineBrowser::restoreScroll()
 
 void WebEngineBrowser::onLoadStarted()
 {
+    // A new process draws the page from here on.
+    if (m_rendererLost) {
+        m_rendererLost = false;
+        hideNotice();
+    }
     m_engineLoading = true;
     m_awaitingStart = false;
     m_startWatch.stop();
@@ -288,7 +375,9 @@ void WebEngineBrowser::onLoadStarted()
 
 void WebEngineBrowser::onUrlChanged(const QUrl &url)
 {
-    if (m_engineLoading)
+    // A load ends with its own report. Once the process is lost, the engine
+    // may still show the address the lost load was going to: no move at all.
+    if (m_engineLoading || m_rendererLost)
         return;
     // Without a load running, the address changes either for a move within the
     // page shown, which the history has already taken in and which no load
@@ -313,10 +402,74 @@ void WebEngineBrowser::onLoadFinished(bool ok)
     }
     m_awaitingStart = false;
     m_startWatch.stop();
+    // A navigation that was on its way when the process was lost may go on in a
+    // new one; once it has loaded, the engine's view shows the page again.
+    if (ok && m_rendererLost) {
+        m_rendererLost = false;
+        hideNotice();
+    }
     // A failed load shows the engine's error page; there is no place to keep.
     if (ok && !m_restoreUrl.isEmpty() && m_restoreUrl == m_view->url())
         restoreScroll();
     m_restoreUrl.clear();
     emit NavigateComplete2();
     emit DownloadComplete();
+}
+
+void WebEngineBrowser::onRendererLost(const QString &what, const QString &cause)
+{
+    // A load the engine runs ends with the engine's own report: at once, failed,
+    // when the load was lost with the process, or once it has loaded when the
+    // engine moves a navigation not yet shown on to a new process. A load asked
+    // for and not yet started is the engine's too. Only the reading of the
+    // scroll position is ours to end: its answer will never come.
+    const bool capturing = m_capturePending;
+    const bool onItsWay = (m_awaitingStart || m_engineLoading) && !m_pendingUrl.isEmpty();
+    m_lostUrl = onItsWay ? m_pendingUrl : m_view->url();
+    // A request lost on its way to another page names it as a failed load does,
+    // and the name says that the page is not shown: the caption is read from it.
+    // What the engine shows of the lost page from now on is not the page.
+    const QString name = m_lostUrl == m_view->url() ? locationName(m_view->title(), m_lostUrl)
+                                                    : locationName(QString(), m_lostUrl);
+    m_lostName = name + u"（表示できません）"_s;
+    if (capturing)
+        beginRequest();
+    m_rendererLost = true;
+    showNotice(what, cause);
+    const QString reason = what + u"。「再表示」で表示し直せます"_s;
+    QTimer::singleShot(0, this, [this, generation = m_generation, capturing, reason] {
+        finishLostRequest(generation, capturing, reason);
+    });
+}
+
+void WebEngineBrowser::finishLostRequest(int generation, bool captureLost, const QString &reason)
+{
+    emit RendererTerminated(reason);
+    // A request made in the meantime reports for itself.
+    if (!captureLost || generation != m_generation)
+        return;
+    emit NavigateComplete2();
+    emit DownloadComplete();
+}
+
+void WebEngineBrowser::showNotice(const QString &what, const QString &cause)
+{
+    const QString address = m_lostUrl.toString();
+    const QString page =
+        u"<h3>このページを表示できません</h3>"
+        u"<p>%1。%2</p>"
+        u"<p>ページ: %3</p>"
+        u"<p>ページをもう一度表示するには、ツールバーの「再表示」を押してください。"
+        u"「保存・更新」を押すか、アドレスを入力して Enter を押しても、表示し直せます。</p>"
+        u"<p>編集中のテキストはそのまま残っています。</p>"_s.arg(
+            what.toHtmlEscaped(), cause.toHtmlEscaped(),
+            address.isEmpty() ? u"（なし）"_s : address.toHtmlEscaped());
+    m_notice->setHtml(page);
+    m_stack->setCurrentWidget(m_notice);
+}
+
+void WebEngineBrowser::hideNotice()
+{
+    m_stack->setCurrentWidget(m_view);
+    m_notice->clear();
 }

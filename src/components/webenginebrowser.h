@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QUrl>
 
+class QStackedLayout;
+class QTextBrowser;
 class QWebEngineView;
 
 class WebEngineBrowser : public BrowserView {
@@ -29,6 +31,9 @@ public:
     bool StatusBar() const override;
 
     QWebEngineView *view() const { return m_view; }
+    // The plain page shown in place of the engine's view once the process that
+    // draws the page has ended; hidden again when the next load starts.
+    QTextBrowser *notice() const { return m_notice; }
 
     // The home page: readme.html of the current directory, or an empty page.
     static QUrl homeUrl();
@@ -40,17 +45,24 @@ private:
 
     void connectEngine();
     void beginRequest();
-    void awaitStart();
+    void awaitStart(const QUrl &url);
     void startLoad(const QUrl &url);
     void reloadKeepingScroll(const QUrl &url, Reload how);
+    void loadAgain(const QUrl &url, Reload how);
     void finishScrollCapture(int generation, const QUrl &url, Reload how, const QVariant &position);
     void restoreScroll();
 
     void onLoadStarted();
     void onUrlChanged(const QUrl &url);
     void onLoadFinished(bool ok);
+    void onRendererLost(const QString &what, const QString &cause);
+    void finishLostRequest(int generation, bool captureLost, const QString &reason);
+    void showNotice(const QString &what, const QString &cause);
+    void hideNotice();
 
     QWebEngineView *m_view = nullptr;
+    QTextBrowser *m_notice = nullptr;
+    QStackedLayout *m_stack = nullptr;
 
     // Busy is the union of three states: a reload waits for the scroll position
     // of the page it replaces; a load was asked of the engine, which reports its
@@ -63,6 +75,14 @@ private:
     int m_generation = 0;
     // Stop ended a load the engine had started; its report is still to come.
     bool m_stoppedLoadPending = false;
+    // The process that drew the page has ended and no page has been loaded
+    // since: there is no page to ask for its scroll position.
+    bool m_rendererLost = false;
+    // The page lost then: the one shown, or the one a request was on its way to.
+    QUrl m_lostUrl;
+    QString m_lostName;
+    // Where the request now waiting goes.
+    QUrl m_pendingUrl;
     // A load that never reports a start (the engine drops a few requests without
     // a word) must not leave the view busy for ever.
     QTimer m_startWatch;

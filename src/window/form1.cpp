@@ -452,6 +452,10 @@ void form1::bindEvents()
             [this](const QString &text) { ShowStatusText(text); });
     connect(WebBrowser1, &BrowserView::DownloadComplete, this, [this] { FinishDownload(); });
     connect(WebBrowser1, &BrowserView::NavigateComplete2, this, [this] { FinishNavigation(); });
+    // The preview lost the process that draws its page: the user is told why, and
+    // how to get the page back.
+    connect(WebBrowser1, &BrowserView::RendererTerminated, this,
+            [this](const QString &reason) { report(Status::failure(reason)); });
 
     connect(RichTextBox1, &QsciScintilla::modificationChanged, this, [this] { showSaveTarget(); });
 }
