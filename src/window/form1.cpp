@@ -122,6 +122,7 @@ form1::form1(BrowserView *browser, QWidget *parent)
     createMenus();
     createStatusBar();
     createTimer();
+    nameControlsForAssistiveTools();
     bindEvents();
     placeWindow();
     showSaveTarget();

@@ -160,6 +160,7 @@ private:
     void createMenus();
     void createStatusBar();
     void createTimer();
+    void nameControlsForAssistiveTools();
     void bindEvents();
     void placeWindow();
 
