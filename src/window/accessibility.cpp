@@ -157,10 +157,9 @@ void form1::nameControlsForAssistiveTools()
     }();
     Q_UNUSED(factoryInstalled);
 
-    // The choosers.
-    // A combo box's own name is its current text on Linux (the label comes through
-    // the relations); the name given here is read on the other systems, and when
-    // the text is empty.
+    // The choosers. A combo box's own name is its current text on Linux (its label
+    // comes through the relations); the name given here is read on the other
+    // systems, and on Linux when the text is empty.
     describe(Drive1, QStringLiteral("ドライブ"),
              QStringLiteral("フォルダ一覧に表示するドライブを選びます"));
     describe(Drive1->view(), QStringLiteral("ドライブの一覧"),
@@ -263,9 +262,8 @@ void form1::nameControlsForAssistiveTools()
 
     // The menus. A favorites item whose slot has no name yet is still read out.
     menuBar()->setAccessibleName(QStringLiteral("メニューバー"));
-    for (int slot = 0; slot < int(M2_.size()); ++slot) {
+    for (int slot = 0; slot < int(M2_.size()); ++slot)
         M2_[slot]->setProperty(MenuItemWithSpokenName::Property, unnamedFavorite(slot));
-    }
 
     StatusBar1->setAccessibleName(QStringLiteral("ステータスバー"));
 }
