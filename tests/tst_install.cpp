@@ -118,7 +118,8 @@ private slots:
             QSKIP("desktop-file-validate is not installed (scripts/deps installs it)");
         const Run result =
             run(validator, {QStringLiteral(TOLVANE_DATA_DIR) + u"/"_s + AppId + u".desktop"_s});
-        QVERIFY2(result.exitCode == 0 && result.output.trimmed().isEmpty(), result.output.constData());
+        QVERIFY2(result.exitCode == 0 && result.output.trimmed().isEmpty(),
+                 result.output.constData());
     }
 
     void metainfoIsValid()
