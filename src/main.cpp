@@ -9,6 +9,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setOrganizationName(QStringLiteral("Tolvane"));
+    // Ties the window to its menu entry, so a desktop shows the entry's name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tolvane.tolvane"));
     form1 window;
     window.show();
     return QApplication::exec();

@@ -128,6 +128,7 @@ form1::form1(BrowserView *browser, QWidget *parent)
     createMenus();
     createStatusBar();
     createTimer();
+    nameControlsForAssistiveTools();
     bindEvents();
     placeWindow();
     showSaveTarget();

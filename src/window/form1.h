@@ -192,6 +192,7 @@ private:
     void createMenus();
     void createStatusBar();
     void createTimer();
+    void nameControlsForAssistiveTools();
     void bindEvents();
     void placeWindow();
 
