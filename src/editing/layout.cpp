@@ -43,6 +43,12 @@ void form1::ShowCodeOnly()
 
 void form1::LayoutPanes()
 {
+    placePanes();
+    writePlacement();
+}
+
+void form1::placePanes()
+{
     // Every statement stands alone: a size below zero is refused by its control
     // and the rest of the pass still runs.
     const double W = ScaleWidth();
@@ -75,8 +81,6 @@ void form1::LayoutPanes()
     default:
         break;
     }
-
-    writePlacement();
 }
 
 void form1::writePlacement()

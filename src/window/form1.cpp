@@ -493,9 +493,25 @@ void form1::setVisible(bool visible)
     // The load event: once, before the window is first shown.
     if (visible && !m_loaded) {
         m_loaded = true;
+        placeAsShown();
         RestoreState();
     }
     QMainWindow::setVisible(visible);
+}
+
+void form1::placeAsShown()
+{
+    // The restored page starts loading before the window system has given the
+    // maximized window its size. The panes are placed at the width they will be
+    // shown with, so that the preview lays the page out once: a page laid out
+    // again at another width keeps the engine's memory of the first layout.
+    const QScreen *shownOn = screen();
+    if (!shownOn || !(windowState() & Qt::WindowMaximized))
+        return;
+    const QSize available = shownOn->availableGeometry().size();
+    m_client->resize(available.width(), available.height() - menuBar()->sizeHint().height());
+    dockBars();
+    placePanes();
 }
 
 void form1::resizeEvent(QResizeEvent *event)

@@ -220,6 +220,9 @@ private:
     QSize shownOuterSize(qint32 widthTwips, qint32 heightTwips) const;
     void fitPendingPlacement();
     void writePlacement();
+    // LayoutPanes' placing of the address box and the panes, without the record.
+    void placePanes();
+    void placeAsShown();
     Qt::WindowStates windowStateFromRecord(qint16 state) const;
     qint16 windowStateRecord() const;
 
