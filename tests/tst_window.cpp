@@ -122,11 +122,11 @@ private slots:
             // The caption under its 16-pixel picture, a little room around both.
             auto *button = qobject_cast<QToolButton *>(window->tbToolBar->widgetForAction(action));
             const QFontMetrics metrics = button->fontMetrics();
-            const QSize needed(metrics.horizontalAdvance(action->text()) + 4,
+            const QSize needed(metrics.horizontalAdvance(button->text()) + 4,
                                16 + metrics.height() + 4);
             if (needed.width() > button->width() || needed.height() > button->height())
                 faults << QStringLiteral("%1: needs %2x%3, has %4x%5")
-                              .arg(action->text())
+                              .arg(button->text())
                               .arg(needed.width())
                               .arg(needed.height())
                               .arg(button->width())

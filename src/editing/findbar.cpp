@@ -47,7 +47,6 @@ FindBar::FindBar(SourceEditor *editor)
     setAutoFillBackground(true);
     m_field->setObjectName(u"findField"_s);
     m_field->setPlaceholderText(u"ソース内を検索"_s);
-    m_field->setClearButtonEnabled(true);
     m_field->setAccessibleName(u"検索する文字列（ソース内）"_s);
     m_field->setAccessibleDescription(u"入力するたびにソースの中を検索します"_s);
     m_matchCase->setObjectName(u"findMatchCase"_s);
