@@ -5,6 +5,7 @@
 #include "components/sourceeditor.h"
 #include "editing/findbar.h"
 #include "files/filelist.h"
+#include "files/folderwatch.h"
 #include "support/person.h"
 #include "support/windowfixture.h"
 #include "window/controls.h"
@@ -498,6 +499,29 @@ private slots:
         browser->calls.clear();
         sandbox->write(u"site/style.css"_s, "p { color: blue }");
         QVERIFY(!QSignalSpy(browser, &BrowserView::LiveShown).wait(700));
+        QVERIFY(!browser->calls.contains(u"Refresh"_s));
+    }
+
+    // The program's own save of the page shown is no change on disk: no reload
+    // on top of the save's, no word of a change.
+    void theProgramsOwnSaveIsNoChange()
+    {
+        openSite();
+        doubleClickEntry(0);
+        QTRY_COMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
+        browser->localFiles = {QDir::fromNativeSeparators(site(u"a.html"_s))};
+        browser->complete(QUrl::fromLocalFile(site(u"a.html"_s)).toString(), u"a.html"_s);
+        browser->calls.clear();
+        QSignalSpy changes(window->folderWatch, &FolderWatch::filesChanged);
+
+        person::click(window->RichTextBox1->viewport());
+        QTRY_VERIFY(window->RichTextBox1->hasFocus());
+        person::press(Qt::Key_Home, Qt::ControlModifier);
+        person::type(u"saved "_s);
+        person::press(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(sandbox->read(u"site/a.html"_s).startsWith("saved "));
+        QVERIFY(!changes.wait(800));
+        QVERIFY(window->message().isEmpty());
         QVERIFY(!browser->calls.contains(u"Refresh"_s));
     }
 

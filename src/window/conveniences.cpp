@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
@@ -92,6 +93,9 @@ void form1::createFolderWatch()
         folderWatch->watchFiles(files);
     };
     connect(WebBrowser1, &BrowserView::NavigateComplete2, this, watchPage);
+    // 保存・更新 writes the document itself: noted again at once (this runs after
+    // the save), so the program's own write is no change on disk.
+    connect(Command1, &QPushButton::clicked, this, watchPage);
     connect(folderWatch, &FolderWatch::filesChanged, this, [this](const QStringList &changed) {
         const QString document = QDir::fromNativeSeparators(m_shownDocument);
         if (!document.isEmpty() && changed.contains(document))
