@@ -11,5 +11,7 @@ void saveAndUpdate();
 void peakMemory();
 void wholeMemory();
 void oneLinePage();
+void livePreview();
+void followDisk();
 
 } // namespace bench

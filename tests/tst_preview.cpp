@@ -1,5 +1,6 @@
 // The window with the real browser engine: the restored page, saving and
 // updating, typed addresses, the history and the caption, as a user sees them.
+#include "components/liveview.h"
 #include "components/shadowtext.h"
 #include "components/sourceeditor.h"
 #include "components/webenginebrowser.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
@@ -83,6 +85,20 @@ class TestPreview : public QObject {
                                                            answer = value;
                                                            answered = true;
                                                        });
+        if (!QTest::qWaitFor([&] { return answered; }, 20000))
+            return {};
+        return answer;
+    }
+
+    QVariant liveScript(const QString &script) const
+    {
+        QVariant answer;
+        bool answered = false;
+        engineBrowser()->liveView()->page()->runJavaScript(
+            script, QWebEngineScript::ApplicationWorld, [&](const QVariant &value) {
+                answer = value;
+                answered = true;
+            });
         if (!QTest::qWaitFor([&] { return answered; }, 20000))
             return {};
         return answer;
@@ -291,6 +307,72 @@ private slots:
         const qint64 newPid = engineBrowser()->view()->page()->renderProcessPid();
         QVERIFY(newPid > 0 && newPid != pid);
         QCOMPARE(pageScript(u"document.querySelectorAll('p').length"_s).toInt(), 100000);
+    }
+    // The live preview with the engine: the editor's text shown with its relative
+    // image, no navigation reported, the history, the address and the caption
+    // left alone; back goes to the page before, past every live page.
+    void livePreviewIsNoNavigation()
+    {
+        QTRY_COMPARE(window->windowTitle(), u"Page A"_s);
+        QTest::mouseClick(
+            window->Combo1->list()->viewport(), Qt::LeftButton, {},
+            person::rowPlace(window->Combo1->list(), window->Combo1->list()->model()->index(1, 0)));
+        QTest::mouseDClick(
+            window->Combo1->list()->viewport(), Qt::LeftButton, {},
+            person::rowPlace(window->Combo1->list(), window->Combo1->list()->model()->index(1, 0)));
+        QTRY_COMPARE(window->windowTitle(), u"Page B"_s);
+        // A 2 by 3 pixel image beside the page.
+        sandbox->write(
+            u"site/dot.gif"_s,
+            QByteArray::fromBase64("R0lGODlhAgADAIAAAP///wAAACH5BAAAAAAALAAAAAACAAMAAAIDhH8FADs="));
+        const QStringList before = history();
+        const QString address = window->Text1->Text();
+        const QByteArray files = settingsFiles();
+        QSignalSpy navigations(window->WebBrowser1, &BrowserView::NavigateComplete2);
+        QSignalSpy shown(window->WebBrowser1, &BrowserView::LiveShown);
+
+        person::clickToolButton(window->tbToolBar, window->liveToggle);
+        QVERIFY(shown.wait(20000));
+        QTest::mouseClick(window->RichTextBox1->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(window->RichTextBox1->hasFocus());
+        QTest::keyClick(window->RichTextBox1, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(window->RichTextBox1, u"<img id=dot src=dot.gif>"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(liveScript(u"document.getElementById('dot') ? "
+                                             u"document.getElementById('dot').naturalHeight : 0"_s)
+                                      .toInt(),
+                                  3, 20000);
+        QCOMPARE(navigations.size(), 0);
+        QCOMPARE(history(), before);
+        QCOMPARE(window->Text1->Text(), address);
+        QCOMPARE(window->windowTitle(), u"Page B"_s);
+        QCOMPARE(window->WebBrowser1->LocationURL(), fileUrl(u"site/b.html"_s));
+        QCOMPARE(settingsFiles(), files);
+        QVERIFY(!sandbox->read(u"site/b.html"_s).contains("dot.gif"));
+
+        clickToolbar(u"Back"_s);
+        QTRY_COMPARE(window->windowTitle(), u"Page A"_s);
+        QCOMPARE(window->WebBrowser1->LocationURL(), fileUrl(u"site/a.html"_s));
+        QCOMPARE(engineBrowser()->view(),
+                 engineBrowser()->findChild<QStackedLayout *>()->currentWidget());
+    }
+
+    // A page beyond what the engine takes as text is shown all the same.
+    void aLargeLivePageIsShown()
+    {
+        QTRY_COMPARE(window->windowTitle(), u"Page A"_s);
+        QString large = u"<title>Large</title>"_s;
+        while (large.size() < 2 * 1024 * 1024)
+            large += u"<p>line of text in a large page</p>\n"_s;
+        large += u"<p id=last>end</p>"_s;
+        window->RichTextBox1->setText(large);
+        QSignalSpy shown(window->WebBrowser1, &BrowserView::LiveShown);
+        person::clickToolButton(window->tbToolBar, window->liveToggle);
+        QVERIFY(shown.wait(60000));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            liveScript(
+                u"document.getElementById('last') ? document.getElementById('last').textContent : ''"_s)
+                .toString(),
+            u"end"_s, 60000);
     }
 };
 

@@ -122,11 +122,11 @@ private slots:
             // The caption under its 16-pixel picture, a little room around both.
             auto *button = qobject_cast<QToolButton *>(window->tbToolBar->widgetForAction(action));
             const QFontMetrics metrics = button->fontMetrics();
-            const QSize needed(metrics.horizontalAdvance(action->text()) + 4,
+            const QSize needed(metrics.horizontalAdvance(button->text()) + 4,
                                16 + metrics.height() + 4);
             if (needed.width() > button->width() || needed.height() > button->height())
                 faults << QStringLiteral("%1: needs %2x%3, has %4x%5")
-                              .arg(action->text())
+                              .arg(button->text())
                               .arg(needed.width())
                               .arg(needed.height())
                               .arg(button->width())
@@ -327,13 +327,15 @@ private slots:
     void menuTree()
     {
         QMenuBar *bar = window->menuBar();
+        // The designed items first; the tools menu follows them.
         QStringList top;
         for (QAction *action : bar->actions())
             top << action->text();
         QCOMPARE(top,
                  (QStringList{QStringLiteral("ファイル編集"), QStringLiteral("最新の情報に更新"),
                               QStringLiteral("コードのみ表示"), QStringLiteral("HTMLのみ表示"),
-                              QStringLiteral("分割して表示"), QStringLiteral("お気に入りリスト")}));
+                              QStringLiteral("分割して表示"), QStringLiteral("お気に入りリスト"),
+                              QStringLiteral("ツール")}));
 
         QStringList fileMenu;
         for (QAction *action : window->M1->actions())
@@ -354,9 +356,14 @@ private slots:
                                          QStringLiteral("M2_4=お気に入りリスト４"),
                                          QStringLiteral("M2_5=お気に入りリスト５")}));
 
+        // No designed item is checkable or starts disabled; of them, only 文字列置換
+        // has a key (Ctrl+H, which opens the replace panel).
         QList<QAction *> items = window->M1->actions() + window->M2->actions() + bar->actions();
+        items.removeOne(window->toolsMenu->menuAction());
         for (QAction *action : std::as_const(items)) {
-            QVERIFY(action->shortcut().isEmpty());
+            QCOMPARE(action->shortcut(), action == window->M1_12
+                                             ? QKeySequence(QStringLiteral("Ctrl+H"))
+                                             : QKeySequence());
             QVERIFY(!action->isCheckable());
             QVERIFY(action->isEnabled());
         }
@@ -372,10 +379,11 @@ private slots:
         auto row = [](const char *key, const QString &caption, const QString &toolTip) {
             QTest::newRow(key) << QString(QLatin1String(key)) << caption << toolTip;
         };
-        row("Back", QStringLiteral("戻る"), QStringLiteral("戻る"));
-        row("Forward", QStringLiteral("進む"), QStringLiteral("進む"));
-        row("Stop", QStringLiteral("中止"), QStringLiteral("中止"));
-        row("Refresh", QStringLiteral("再表示"), QStringLiteral("再表示"));
+        // The tool tips of the browser's buttons show their keys.
+        row("Back", QStringLiteral("戻る"), QStringLiteral("戻る (Alt+Left)"));
+        row("Forward", QStringLiteral("進む"), QStringLiteral("進む (Alt+Right)"));
+        row("Stop", QStringLiteral("中止"), QStringLiteral("中止 (Esc)"));
+        row("Refresh", QStringLiteral("再表示"), QStringLiteral("再表示 (F5)"));
         row("Home", QStringLiteral("ホーム"), QStringLiteral("ホーム"));
         row("Search", QStringLiteral("検索"), QStringLiteral("検索"));
         row("file", QStringLiteral("新規作成"), QStringLiteral("新規作成"));
@@ -412,8 +420,12 @@ private slots:
     // pictures of the image list are on no button.
     void toolbarGroups()
     {
-        const QList<QAction *> actions = window->tbToolBar->actions();
-        QCOMPARE(actions.size(), 20);
+        // The designed twenty; the live preview's toggle follows them, apart.
+        QList<QAction *> actions = window->tbToolBar->actions();
+        QCOMPARE(actions.size(), 22);
+        QVERIFY(actions.at(20)->isSeparator());
+        QCOMPARE(actions.at(21), window->liveToggle);
+        actions.resize(20);
         QCOMPARE(window->tbToolBar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         QList<int> separators;
         for (int i = 0; i < actions.size(); ++i)

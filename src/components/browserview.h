@@ -8,6 +8,8 @@
 #include "common/status.h"
 
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 class BrowserView : public QWidget {
@@ -31,10 +33,29 @@ public:
     virtual bool Busy() const = 0;
     virtual bool StatusBar() const = 0;
 
+    // A live page: the given text shown as a page whose relative addresses are read
+    // against base, the scroll position of the live page before kept. It is not a
+    // navigation: no history entry, no NavigateComplete2, and LocationURL, back and
+    // forward still concern the page last navigated to, which comes back into view
+    // once it loads again. EndLive shows that page at once. A browser without live
+    // pages says why.
+    virtual Status ShowLive(const QString &html, const QUrl &base)
+    {
+        Q_UNUSED(html);
+        Q_UNUSED(base);
+        return Status::failure(QStringLiteral("このプレビューはライブ表示ができません"));
+    }
+    virtual void EndLive() {}
+    // The local files of the page navigated to: the page itself and the local
+    // files it loaded, as absolute paths.
+    virtual QStringList LocalFiles() const { return {}; }
+
 signals:
     void StatusTextChange(const QString &text);
     void DownloadComplete();
     void NavigateComplete2();
+    // A live page has loaded and its scroll position is back.
+    void LiveShown();
     // The process that draws the page has ended (a crash, a kill, memory run
     // out), and the pane now says so in place of the page. The reason is a
     // sentence for the user. A request still waiting ends with

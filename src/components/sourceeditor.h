@@ -52,6 +52,9 @@ public:
     // overlapping another), as one step that undo takes back.
     void replaceRangesUtf8(const QList<Range> &ranges, const QList<QByteArray> &texts);
 
+    // Keeps a strip of this many pixels free below the text, for a bar shown there.
+    void reserveBelowText(int pixels) { setViewportMargins(0, 0, 0, pixels); }
+
     // True once the text differs from what was last loaded, saved or set.
     bool isModified() const;
     void setUnmodified();

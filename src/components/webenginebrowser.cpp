@@ -1,7 +1,9 @@
 #include "components/webenginebrowser.h"
 
 #include "components/addressrules.h"
+#include "components/liveview.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -135,6 +137,8 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent) : BrowserView(parent)
     m_stack->addWidget(m_notice);
     m_stack->setCurrentWidget(m_view);
     setFocusProxy(m_view);
+    m_files = new LocalFileRecorder(this);
+    m_view->page()->setUrlRequestInterceptor(m_files);
 
     m_startWatch.setSingleShot(true);
     m_startWatch.setInterval(kStartTimeoutMs);
@@ -148,6 +152,8 @@ WebEngineBrowser::~WebEngineBrowser()
     // The page answers pending script calls while it is destroyed; let that
     // happen while this object is still whole, with every answer dropped.
     m_view->page()->disconnect(this);
+    if (m_live)
+        m_live->page()->disconnect(this);
     ++m_generation;
     delete m_view;
     m_view = nullptr;
@@ -361,8 +367,50 @@ void WebEngineBrowser::restoreScroll()
     m_view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld);
 }
 
+Status WebEngineBrowser::ShowLive(const QString &html, const QUrl &base)
+{
+    if (!m_live) {
+        m_live = new LiveView(this);
+        m_stack->addWidget(m_live);
+        connect(m_live, &LiveView::shown, this, &BrowserView::LiveShown);
+        connect(m_live, &LiveView::linkFollowed, this, [this](const QUrl &url) {
+            EndLive();
+            startLoad(url);
+        });
+    }
+    if (!m_rendererLost) {
+        QWidget *had = QApplication::focusWidget();
+        const bool focused = had && (had == m_view || m_view->isAncestorOf(had));
+        m_stack->setCurrentWidget(m_live);
+        setFocusProxy(m_live);
+        if (focused)
+            m_live->setFocus();
+    }
+    m_live->showText(html, base);
+    return Status::success();
+}
+
+void WebEngineBrowser::EndLive()
+{
+    if (!m_live || m_stack->currentWidget() != m_live)
+        return;
+    QWidget *had = QApplication::focusWidget();
+    const bool focused = had && (had == m_live || m_live->isAncestorOf(had));
+    m_stack->setCurrentWidget(m_view);
+    setFocusProxy(m_view);
+    if (focused)
+        m_view->setFocus();
+}
+
+QStringList WebEngineBrowser::LocalFiles() const
+{
+    return m_files->files();
+}
+
 void WebEngineBrowser::onLoadStarted()
 {
+    // The page navigated to comes back into view in place of a live page.
+    EndLive();
     // A new process draws the page from here on.
     if (m_rendererLost) {
         m_rendererLost = false;

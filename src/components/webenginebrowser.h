@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QUrl>
 
+class LiveView;
+class LocalFileRecorder;
 class QStackedLayout;
 class QTextBrowser;
 class QWebEngineView;
@@ -30,7 +32,13 @@ public:
     bool Busy() const override;
     bool StatusBar() const override;
 
+    Status ShowLive(const QString &html, const QUrl &base) override;
+    void EndLive() override;
+    QStringList LocalFiles() const override;
+
     QWebEngineView *view() const { return m_view; }
+    // The view of live pages; null until the first one.
+    LiveView *liveView() const { return m_live; }
     // The plain page shown in place of the engine's view once the process that
     // draws the page has ended; hidden again when the next load starts.
     QTextBrowser *notice() const { return m_notice; }
@@ -62,6 +70,8 @@ private:
 
     QWebEngineView *m_view = nullptr;
     QTextBrowser *m_notice = nullptr;
+    LiveView *m_live = nullptr;
+    LocalFileRecorder *m_files = nullptr;
     QStackedLayout *m_stack = nullptr;
 
     // Busy is the union of three states: a reload waits for the scroll position

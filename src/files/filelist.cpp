@@ -306,6 +306,16 @@ Status FileList::Refresh()
     return list(m_path);
 }
 
+Status FileList::Reread()
+{
+    const QString selected = FileName();
+    if (Status listed = list(m_path); !listed)
+        return listed;
+    if (!selected.isEmpty())
+        m_index = int(m_names.indexOf(selected));
+    return Status::success();
+}
+
 void FileList::setPattern(const QString &pattern)
 {
     m_pattern = pattern;

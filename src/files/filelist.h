@@ -20,6 +20,9 @@ public:
     Status setPath(const QString &path);
     // Lists the current folder again.
     Status Refresh();
+    // Lists the current folder again and keeps the selected name selected when
+    // it is still there; no Click, as nothing new is selected.
+    Status Reread();
 
     QString Pattern() const { return m_pattern; }
     void setPattern(const QString &pattern);

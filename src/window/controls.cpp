@@ -170,6 +170,21 @@ FileChooser::FileChooser(QWidget *parent)
         emit Click();
     });
     connect(m_list, &QListView::doubleClicked, this, &FileChooser::DblClick);
+    connect(m_edit, &QLineEdit::textEdited, this, &FileChooser::showFirstStartingWith);
+}
+
+bool FileChooser::showFirstStartingWith(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const QStringList names = m_model->stringList();
+    for (qsizetype row = 0; row < names.size(); ++row) {
+        if (names.at(row).startsWith(text, Qt::CaseInsensitive)) {
+            m_list->scrollTo(m_model->index(int(row)), QAbstractItemView::PositionAtTop);
+            return true;
+        }
+    }
+    return false;
 }
 
 void FileChooser::clear()

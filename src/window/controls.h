@@ -87,7 +87,8 @@ private:
 };
 
 // Combo1: an edit line over a list that is always open. The list is filled
-// through a model, so a folder of 100,000 files fills at once.
+// through a model, so a folder of 100,000 files fills at once. What is typed
+// into the edit line scrolls the list to the first name that starts with it.
 class FileChooser : public QWidget {
     Q_OBJECT
 public:
@@ -103,6 +104,9 @@ public:
 
     QLineEdit *editLine() const { return m_edit; }
     ChooserList *list() const { return m_list; }
+    // Scrolls the list to the first name that starts with the text (without
+    // regard to case), without highlighting it; false when none does.
+    bool showFirstStartingWith(const QString &text);
 
 signals:
     void Click();

@@ -130,6 +130,10 @@ form1::form1(BrowserView *browser, QWidget *parent)
     createTimer();
     nameControlsForAssistiveTools();
     bindEvents();
+    createFindBar();
+    createLivePreview();
+    createFolderWatch();
+    createKeys();
     placeWindow();
     showSaveTarget();
 }
@@ -404,6 +408,9 @@ void form1::bindEvents()
     };
 
     connect(tbToolBar, &QToolBar::actionTriggered, this, [this](QAction *button) {
+        // The live preview's toggle, after the designed buttons, has no key to route.
+        if (button == liveToggle)
+            return;
         startUserAction();
         RunToolbarCommand(button);
     });

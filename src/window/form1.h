@@ -16,6 +16,9 @@
 
 class AddressBox;
 class BrowserView;
+class FindBar;
+class FolderWatch;
+class LivePreview;
 class DriveList;
 class ElidingLabel;
 class FileChooser;
@@ -137,6 +140,15 @@ public:
     BrowserView *WebBrowser1 = nullptr;       // the preview, right
     std::unique_ptr<ShadowText> RichTextBox2; // windowless copy of the document as saved
 
+    // ---- Helpers beside the design: keys, find, live preview, following the disk.
+    QMenu *toolsMenu = nullptr;         // ツール: find in the source, live preview
+    QAction *findAction = nullptr;      // ソース内を検索 (Ctrl+F)
+    QAction *addressKey = nullptr;      // Alt+D, F6: the caret into the address box
+    QAction *liveToggle = nullptr;      // ライブプレビュー: toolbar toggle and menu item
+    FindBar *findBar = nullptr;         // under the editor's text
+    LivePreview *livePreview = nullptr; // the preview following the editor's text
+    FolderWatch *folderWatch = nullptr; // the listed folder and the shown page on disk
+
     // How the program ends; tests put a recorder in its place.
     std::function<void()> endProgram;
 
@@ -194,6 +206,10 @@ private:
     void createTimer();
     void nameControlsForAssistiveTools();
     void bindEvents();
+    void createFindBar();
+    void createLivePreview();
+    void createFolderWatch();
+    void createKeys();
     void placeWindow();
 
     // Docks the toolbar and the status bar to the client area's edges.

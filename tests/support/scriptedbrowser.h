@@ -32,6 +32,18 @@ public:
         busy = false;
     }
 
+    // Live pages are recorded, and shown at once.
+    Status ShowLive(const QString &html, const QUrl &base) override
+    {
+        calls.append(QStringLiteral("ShowLive:") + base.toString());
+        liveHtml = html;
+        liveBase = base;
+        emit LiveShown();
+        return Status::success();
+    }
+    void EndLive() override { calls.append(QStringLiteral("EndLive")); }
+    QStringList LocalFiles() const override { return localFiles; }
+
     QString LocationName() const override { return name; }
     QString LocationURL() const override { return url; }
     bool Busy() const override { return busy; }
@@ -54,4 +66,7 @@ public:
     bool busy = false;
     bool statusBar = true;
     bool failNavigate = false;
+    QString liveHtml;
+    QUrl liveBase;
+    QStringList localFiles;
 };

@@ -1,0 +1,128 @@
+#include "components/liveview.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRestoreScript = u"tolvane-live-scroll"_s;
+
+// Link clicks leave the live page for the navigated view.
+class LivePage : public QWebEnginePage {
+public:
+    LivePage(LiveView *view) : QWebEnginePage(view), m_view(view) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (isMainFrame && type == NavigationTypeLinkClicked) {
+            emit m_view->linkFollowed(url);
+            return false;
+        }
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+
+private:
+    LiveView *m_view;
+};
+
+} // namespace
+
+LiveView::LiveView(QWidget *parent) : QWebEngineView(parent)
+{
+    setObjectName(u"livePreviewView"_s);
+    setPage(new LivePage(this));
+    connect(page(), &QWebEnginePage::loadFinished, this, &LiveView::finish);
+}
+
+void LiveView::showText(const QString &html, const QUrl &base)
+{
+    m_html = html;
+    m_base = base;
+    if (m_loading) {
+        m_queued = true;
+        return;
+    }
+    start();
+}
+
+void LiveView::start()
+{
+    m_loading = true;
+    m_queued = false;
+    if (!url().isEmpty())
+        m_position = page()->scrollPosition();
+    setRestoreScript(m_position);
+    // The engine takes a page of text whole only up to a size; a larger one goes
+    // into an empty page of the same address, which keeps its relative addresses.
+    m_written = m_html.size() > DirectLimit;
+    if (m_written)
+        page()->setHtml(u"<!DOCTYPE html><html><head></head><body></body></html>"_s, m_base);
+    else
+        page()->setHtml(m_html, m_base);
+}
+
+void LiveView::finish(bool ok)
+{
+    if (m_written && ok) {
+        m_written = false;
+        const QString text =
+            QString::fromUtf8(QJsonDocument(QJsonArray{m_html}).toJson(QJsonDocument::Compact));
+        const QString script =
+            u"(function(t){document.open();document.write(t[0]);document.close();"
+            u"window.scrollTo(%1,%2);})(%3)"_s.arg(m_position.x())
+                .arg(m_position.y())
+                .arg(text);
+        page()->runJavaScript(script, QWebEngineScript::MainWorld,
+                              [this](const QVariant &) { finish(true); });
+        return;
+    }
+    page()->runJavaScript(u"window.scrollTo(%1,%2)"_s.arg(m_position.x()).arg(m_position.y()),
+                          QWebEngineScript::ApplicationWorld);
+    m_loading = false;
+    emit shown();
+    if (m_queued)
+        start();
+}
+
+// The position goes back as soon as the document is there, before its first
+// paint as a rule, so the page does not jump to the top and back.
+void LiveView::setRestoreScript(QPointF position)
+{
+    QWebEngineScriptCollection &scripts = page()->scripts();
+    for (const QWebEngineScript &old : scripts.find(kRestoreScript))
+        scripts.remove(old);
+    QWebEngineScript restore;
+    restore.setName(kRestoreScript);
+    restore.setInjectionPoint(QWebEngineScript::DocumentReady);
+    restore.setWorldId(QWebEngineScript::ApplicationWorld);
+    restore.setRunsOnSubFrames(false);
+    restore.setSourceCode(u"window.scrollTo(%1,%2)"_s.arg(position.x()).arg(position.y()));
+    scripts.insert(restore);
+}
+
+void LocalFileRecorder::interceptRequest(QWebEngineUrlRequestInfo &info)
+{
+    if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
+        m_files.clear();
+        m_seen.clear();
+    }
+    const QUrl url = info.requestUrl();
+    if (!url.isLocalFile())
+        return;
+    const QString path = url.toLocalFile();
+    if (m_seen.contains(path))
+        return;
+    m_seen.insert(path);
+    m_files.append(path);
+}
+
+QStringList LocalFileRecorder::files() const
+{
+    return m_files;
+}

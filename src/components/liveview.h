@@ -1,0 +1,58 @@
+// The engine's parts of the preview beside plain navigation: the view that
+// shows live pages, and the record of the local files a page loads.
+#pragma once
+
+#include <QPointF>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+// A view of its own for live pages, so that the navigated page, its history and
+// its events are never touched by one. Each new text keeps the scroll position
+// of the page before; texts that come while one loads are shown in turn, the
+// newest only.
+class LiveView : public QWebEngineView {
+    Q_OBJECT
+public:
+    explicit LiveView(QWidget *parent = nullptr);
+
+    void showText(const QString &html, const QUrl &base);
+
+    // The largest text put into the engine whole; a larger one is written into a
+    // small page of the same address.
+    static constexpr qsizetype DirectLimit = 1400 * 1024;
+
+signals:
+    void shown();
+    // A link followed in a live page: the preview navigates there.
+    void linkFollowed(const QUrl &url);
+
+private:
+    void start();
+    void finish(bool ok);
+    void setRestoreScript(QPointF position);
+
+    QString m_html;
+    QUrl m_base;
+    bool m_loading = false;
+    bool m_queued = false;
+    bool m_written = false;
+    QPointF m_position;
+};
+
+// Notes the local files that the page of a view loads: the page itself, its
+// frames, styles, scripts and images.
+class LocalFileRecorder : public QWebEngineUrlRequestInterceptor {
+    Q_OBJECT
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override;
+    QStringList files() const;
+
+private:
+    QStringList m_files;
+    QSet<QString> m_seen;
+};

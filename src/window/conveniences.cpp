@@ -1,0 +1,114 @@
+// What the window offers beside its designed commands: find in the source, the
+// live preview, and lists and preview that follow the disk. None of these
+// writes a file or changes what the designed operations do.
+#include "components/browserview.h"
+#include "components/sourceeditor.h"
+#include "editing/findbar.h"
+#include "editing/livepreview.h"
+#include "files/filelist.h"
+#include "files/folderwatch.h"
+#include "window/controls.h"
+#include "window/form1.h"
+
+#include <QAction>
+#include <QDir>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+void form1::createFindBar()
+{
+    findBar = new FindBar(RichTextBox1);
+    toolsMenu = menuBar()->addMenu(u"ツール"_s);
+    toolsMenu->setObjectName(u"toolsMenu"_s);
+    findAction = toolsMenu->addAction(u"ソース内を検索"_s);
+    findAction->setObjectName(u"findAction"_s);
+    findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(findAction, &QAction::triggered, this, [this] {
+        if (RichTextBox1->isVisible())
+            findBar->open();
+    });
+}
+
+void form1::createLivePreview()
+{
+    livePreview = new LivePreview(
+        RichTextBox1, WebBrowser1, [this] { return m_shownDocument; }, this);
+    liveToggle = new QAction(QIcon(u":/icons/live-preview.svg"_s), u"ライブ"_s, this);
+    liveToggle->setObjectName(u"liveToggle"_s);
+    liveToggle->setCheckable(true);
+    liveToggle->setToolTip(
+        u"ライブプレビュー: 入力に合わせてプレビューを更新します（ファイルは保存しません）"_s);
+    tbToolBar->addSeparator();
+    tbToolBar->addAction(liveToggle);
+    if (QWidget *button = tbToolBar->widgetForAction(liveToggle))
+        button->setFixedSize(
+            tbToolBar->widgetForAction(findChild<QAction *>(u"tbButton_exit"_s))->size());
+    toolsMenu->addSeparator();
+    toolsMenu->addAction(liveToggle);
+    liveToggle->setText(u"ライブプレビュー"_s);
+    liveToggle->setIconText(u"ライブ"_s);
+    connect(liveToggle, &QAction::toggled, livePreview, &LivePreview::setOn);
+    connect(livePreview, &LivePreview::failed, this,
+            [this](const QString &reason) { report(Status::failure(reason)); });
+}
+
+void form1::createFolderWatch()
+{
+    folderWatch = new FolderWatch(this);
+
+    // The folder Combo1 lists: whenever the lists are filled from a folder.
+    connect(Combo1->list()->model(), &QAbstractItemModel::modelReset, this,
+            [this] { folderWatch->watchFolder(File1->Path()); });
+
+    // Both lists filled again as the folder is followed, the highlighted name
+    // kept highlighted and the list where it was; CurrentFile stays.
+    connect(folderWatch, &FolderWatch::folderChanged, this, [this] {
+        if (File1->Path() != folderWatch->folder())
+            return;
+        const int row = Combo1->ListIndex();
+        const QString highlighted = row >= 0 ? Combo1->entries().value(row) : QString();
+        const int scrolled = Combo1->list()->verticalScrollBar()->value();
+        if (Status listed = File1->Reread(); !listed)
+            return report(listed);
+        Combo1->setEntries(File1->names());
+        Combo1->list()->selectRow(highlighted.isEmpty() ? -1
+                                                        : int(File1->names().indexOf(highlighted)));
+        Combo1->list()->verticalScrollBar()->setValue(scrolled);
+    });
+
+    // The page shown and the files it uses, and the document the editor shows,
+    // noted as each navigation completes.
+    auto watchPage = [this] {
+        QStringList files = WebBrowser1->LocalFiles();
+        if (!m_shownDocument.isEmpty())
+            files << QDir::fromNativeSeparators(m_shownDocument);
+        folderWatch->watchFiles(files);
+    };
+    connect(WebBrowser1, &BrowserView::NavigateComplete2, this, watchPage);
+    // 保存・更新 writes the document itself: noted again at once (this runs after
+    // the save), so the program's own write is no change on disk.
+    connect(Command1, &QPushButton::clicked, this, watchPage);
+    connect(folderWatch, &FolderWatch::filesChanged, this, [this](const QStringList &changed) {
+        const QString document = QDir::fromNativeSeparators(m_shownDocument);
+        if (!document.isEmpty() && changed.contains(document))
+            report(Status::failure(
+                RichTextBox1->isModified()
+                    ? u"編集中の文書がディスク上で変更されました。エディターの未保存の内容はそのままです"_s
+                    : u"編集中の文書がディスク上で変更されました。エディターの内容は読み込んだときのままです"_s));
+        // The preview shows the page again, at its place, unless it follows the editor.
+        const QStringList used = WebBrowser1->LocalFiles();
+        const bool pageChanged =
+            std::any_of(changed.cbegin(), changed.cend(),
+                        [&](const QString &file) { return used.contains(file); });
+        if (pageChanged && !livePreview->isOn() && !WebBrowser1->Busy())
+            WebBrowser1->Refresh();
+    });
+}
