@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -46,6 +47,13 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void repeatedCodesAreReadButNotExact();
+    void bytesThatAreNotUtf8AreKept_data();
+    void bytesThatAreNotUtf8AreKept();
+    void notTextIsReadOneCharacterPerByte_data();
+    void notTextIsReadOneCharacterPerByte();
+    void loneSurrogateInUtf16IsReplacedAndTold();
+    void recodedCharactersAreCounted_data();
+    void recodedCharactersAreCounted();
     void unencodableCharacterIsNamed_data();
     void unencodableCharacterIsNamed();
     void unencodableCharacterLeavesFileIntact();
@@ -187,6 +195,143 @@ void Test_documentcodec::repeatedCodesAreReadButNotExact()
     QByteArray expected = bytes;
     expected.replace("\xED\x40", "\xFA\x5C");
     QCOMPARE(encoded.toHex(' '), expected.toHex(' '));
+}
+
+// A page that declares UTF-8, or is UTF-8 but for a few bytes, is read as UTF-8: its
+// text readable, each byte that is not UTF-8 kept as itself (a code unit U+DC80 to
+// U+DCFF in the text, the byte itself in the editor's storage) and written back
+// unchanged, so an unedited save is exact and an edited one changes only the edit.
+void Test_documentcodec::bytesThatAreNotUtf8AreKept_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("byteOrderMark");
+    QTest::addColumn<QString>("readable"); // a part of the text, edited below
+    QTest::addColumn<int>("invalid");      // bytes that are not UTF-8
+
+    QTest::newRow("declares UTF-8")
+        << u"utf8-declared-invalid.html"_s << false << u"日本語のページ"_s << 8;
+    QTest::newRow("UTF-8 but for one byte") << u"utf8-mostly.txt"_s << false << u"終わり"_s << 1;
+    QTest::newRow("UTF-8 mark, then bytes that are not")
+        << u"utf8-bom-invalid.txt"_s << true << u"見出し"_s << 5;
+    QTest::newRow("UTF-8 cut short at the end")
+        << u"utf8-cut-short.txt"_s << false << u"あい"_s << 2;
+}
+
+void Test_documentcodec::bytesThatAreNotUtf8AreKept()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, byteOrderMark);
+    QFETCH(QString, readable);
+    QFETCH(int, invalid);
+
+    const QByteArray bytes = readBytes(fixturePath(file));
+    const QByteArray body = byteOrderMark ? bytes.sliced(3) : bytes;
+    const DecodedDocument document = decodeDocument(bytes);
+    QCOMPARE(document.format.encoding, QByteArray("UTF-8"));
+    QCOMPARE(document.format.byteOrderMark, byteOrderMark);
+    QVERIFY(document.format.exact);
+    QVERIFY(!document.format.oneCharacterPerByte);
+    QVERIFY2(document.text.contains(readable), qPrintable(document.text));
+    QCOMPARE(countInvalidUtf8(body), qsizetype(invalid));
+    const auto rawBytes = std::count_if(document.text.begin(), document.text.end(), [](QChar c) {
+        return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF;
+    });
+    QCOMPARE(rawBytes, qsizetype(invalid));
+
+    // Unedited: the same bytes, from the text and from the editor's storage.
+    QByteArray encoded;
+    QVERIFY(encodeDocument(document.text, document.format, &encoded).ok());
+    QCOMPARE(encoded.toHex(' '), bytes.toHex(' '));
+    const DecodedUtf8Document stored = decodeDocumentToUtf8(bytes);
+    QCOMPARE(stored.utf8.toHex(' '), body.toHex(' '));
+    QVERIFY(stored.format == document.format);
+    QCOMPARE(textFromUtf8(stored.utf8), document.text);
+
+    // Edited: only the edit differs.
+    QString edited = document.text;
+    edited.replace(readable, readable + u"（追記）"_s);
+    QVERIFY(encodeDocument(edited, document.format, &encoded).ok());
+    QByteArray expected = bytes;
+    expected.replace(readable.toUtf8(), (readable + u"（追記）"_s).toUtf8());
+    QCOMPARE(encoded.toHex(' '), expected.toHex(' '));
+    QCOMPARE(utf8FromText(edited).toHex(' '),
+             expected.sliced(bytes.size() - body.size()).toHex(' '));
+}
+
+// Bytes that are text in no encoding: one character a byte, every byte kept.
+void Test_documentcodec::notTextIsReadOneCharacterPerByte_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray random(64 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    generator.fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+    QTest::newRow("every byte value") << readBytes(fixturePath(u"all-bytes.bin"_s));
+    QTest::newRow("random bytes") << random;
+    QTest::newRow("random bytes after a UTF-8 declaration")
+        << QByteArray("<meta charset=\"x-unknown\">") + random;
+}
+
+void Test_documentcodec::notTextIsReadOneCharacterPerByte()
+{
+    QFETCH(QByteArray, bytes);
+    const DecodedDocument document = decodeDocument(bytes);
+    QVERIFY(document.format.oneCharacterPerByte);
+    QCOMPARE(document.format.encoding, QByteArray("ISO-8859-1"));
+    QCOMPARE(document.text.toLatin1(), bytes);
+    QVERIFY(decodeDocumentToUtf8(bytes).format.oneCharacterPerByte);
+}
+
+// FF FE 61 00 00 D8 62 00: UTF-16LE with a lone surrogate. It is read as U+FFFD, the
+// document is not exact, and the character is counted as one written under another
+// code.
+void Test_documentcodec::loneSurrogateInUtf16IsReplacedAndTold()
+{
+    const QByteArray bytes = readBytes(fixturePath(u"utf16le-lone-surrogate.txt"_s));
+    const DecodedDocument document = decodeDocument(bytes);
+    QCOMPARE(document.format.encoding, QByteArray("UTF-16LE"));
+    QVERIFY(!document.format.exact);
+    QCOMPARE(document.text, u"a\uFFFDb"_s);
+    const DecodedUtf8Document stored = decodeDocumentToUtf8(bytes);
+    QCOMPARE(stored.utf8, u"a\uFFFDb"_s.toUtf8());
+    QVERIFY(stored.format == document.format);
+    QByteArray encoded;
+    QVERIFY(encodeDocument(document.text, document.format, &encoded).ok());
+    QCOMPARE(encoded.toHex(' '), QByteArray("ff fe 61 00 fd ff 62 00"));
+    QCOMPARE(countRecoded(stored.utf8, stored.format), 1);
+    QVERIFY2(describeRecoded(stored.utf8, stored.format).contains(u"1 文字"_s),
+             qPrintable(describeRecoded(stored.utf8, stored.format)));
+}
+
+// How many characters a save writes under other codes than they were read with:
+// those read so that the text still holds, none for an exact document.
+void Test_documentcodec::recodedCharactersAreCounted_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("edit"); // removed from the text before counting
+    QTest::addColumn<int>("count");
+
+    const QByteArray nec = readBytes(fixturePath(u"shiftjis-nec-selected.html"_s));
+    QByteArray twice = nec;
+    twice.append("\xed\x40\xfa\x5c\xee\xec\n"); // 纊 again, 纊 under its own code, 黑
+    QTest::newRow("one duplicate code") << nec << QString() << 1;
+    QTest::newRow("three, one of them under its own code") << twice << QString() << 3;
+    QTest::newRow("the character deleted") << nec << u"纊"_s << 0;
+    QTest::newRow("exact") << readBytes(fixturePath(u"shiftjis-declared.html"_s)) << QString() << 0;
+}
+
+void Test_documentcodec::recodedCharactersAreCounted()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, edit);
+    QFETCH(int, count);
+
+    const DecodedUtf8Document document = decodeDocumentToUtf8(bytes);
+    QCOMPARE(document.format.exact, count == 0 && edit.isEmpty());
+    QString text = textFromUtf8(document.utf8);
+    if (!edit.isEmpty())
+        text.remove(edit);
+    QCOMPARE(countRecoded(utf8FromText(text), document.format), qsizetype(count));
+    QCOMPARE(describeRecoded(utf8FromText(text), document.format).isEmpty(), count == 0);
 }
 
 void Test_documentcodec::unencodableCharacterIsNamed_data()

@@ -18,10 +18,17 @@ void form1::SaveAndUpdate()
     const Status saved = CurrentFile.isEmpty()
                              ? Status::failure(QStringLiteral("保存先のファイルが選ばれていません"))
                              : RichTextBox2->SaveFile(CurrentFile, 1);
-    if (saved)
+    if (saved) {
         RichTextBox1->setUnmodified();
-    else
+        // A character read under a code that saving does not write (a duplicate
+        // code) is told at the save as it was at the load.
+        const QString recoded = describeRecoded(RichTextBox2->utf8Text(), RichTextBox2->Format());
+        if (!recoded.isEmpty())
+            report(QStringLiteral("保存しました"),
+                   Status::failure(recoded + QStringLiteral(": ") + CurrentFile));
+    } else {
         report(QStringLiteral("保存できませんでした"), saved);
+    }
     showSaveTarget();
 
     report(WebBrowser1->Navigate(Text1->Text()));
