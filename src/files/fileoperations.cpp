@@ -22,7 +22,13 @@ Status noSelection(const QString &folder)
 
 void form1::CreateEntry()
 {
-    // Every failure is told and passed over; the refresh always runs.
+    // Every failure is told and passed over; the refresh always runs. Without a
+    // listed folder nothing is made (a path would start at the root).
+    if (File1->Path().isEmpty()) {
+        report(Status::failure(QStringLiteral("作成先のフォルダがありません")));
+        RefreshAll();
+        return;
+    }
     const QString name = Text5->text();
     const QString file = paths::join(File1->Path(), name + QStringLiteral(".html"));
     if (Option1[0]->isChecked()) {
