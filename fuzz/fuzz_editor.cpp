@@ -38,6 +38,19 @@ void ensureApplication()
     new QApplication(argc, argv);
 }
 
+// The window the editor of each input is shown in. One window for the whole run:
+// every new top-level window costs the platform a little memory that it keeps.
+QWidget *window()
+{
+    static QWidget *const host = [] {
+        auto *widget = new QWidget;
+        widget->resize(320, 200);
+        widget->show();
+        return widget;
+    }();
+    return host;
+}
+
 const QString &pagePath()
 {
     static QTemporaryDir folder;
@@ -73,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
     }
 
-    SourceEditor editor;
+    SourceEditor editor(window());
     editor.resize(320, 200);
     editor.show();
     fuzzCheck(editor.LoadFile(pagePath()).ok(), "the page loads");

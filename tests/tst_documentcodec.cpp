@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -43,7 +44,12 @@ const QByteArray OldContent = QByteArrayLiteral("old content\n");
 
 class Test_documentcodec : public QObject {
     Q_OBJECT
+    // The user's cache, where a write in place keeps its safety copy; open to the
+    // unprivileged user the permission cases act as.
+    QTemporaryDir m_cache;
+
 private slots:
+    void initTestCase();
     void roundTrip_data();
     void roundTrip();
     void repeatedCodesAreReadButNotExact();
@@ -64,9 +70,19 @@ private slots:
     void writeRefused();
     void writeKeepsPermissions();
     void writeThroughSymbolicLink();
+    void writeWhereARenameCannotGo_data();
+    void writeWhereARenameCannotGo();
+    void writeLeavesNothingBeside();
     void readRefused_data();
     void readRefused();
 };
+
+void Test_documentcodec::initTestCase()
+{
+    QVERIFY(m_cache.isValid());
+    QVERIFY(QFile::setPermissions(m_cache.path(), QFile::Permissions(0x7777)));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache.path()));
+}
 
 // ---- Decoding and encoding ----
 
@@ -425,18 +441,23 @@ void Test_documentcodec::writeRefused_data()
 {
     QTest::addColumn<QString>("target"); // relative to the folder that holds old.html
     QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<QString>("blamed"); // what the reason must name
 
-    QTest::newRow("a folder as the path") << u"sub"_s << false;
-    QTest::newRow("missing folder") << u"missing/new.html"_s << false;
-    QTest::newRow("read-only folder") << u"old.html"_s << true;
+    QTest::newRow("a folder as the path") << u"sub"_s << false << u"フォルダー"_s;
+    QTest::newRow("missing folder") << u"missing/new.html"_s << false << u"フォルダー"_s;
+    QTest::newRow("read-only folder, file not writable")
+        << u"old.html"_s << true << u"ファイルに書き込めません"_s;
+    QTest::newRow("read-only folder, new file")
+        << u"new.html"_s << true << u"フォルダーに書き込めません"_s;
     // Qt would cut the path at the NUL and replace old.html.
-    QTest::newRow("NUL in the path") << u"old.html\0.bak"_s << false;
+    QTest::newRow("NUL in the path") << u"old.html\0.bak"_s << false << u"ファイル名"_s;
 }
 
 void Test_documentcodec::writeRefused()
 {
     QFETCH(QString, target);
     QFETCH(bool, readOnlyFolder);
+    QFETCH(QString, blamed);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -466,6 +487,7 @@ void Test_documentcodec::writeRefused()
     QVERIFY(!status.ok());
     QVERIFY2(status.reason().contains(QDir::toNativeSeparators(folder)),
              qPrintable(status.reason()));
+    QVERIFY2(status.reason().contains(blamed), qPrintable(status.reason()));
     QCOMPARE(readBytes(old), OldContent);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden), entriesBefore);
     QVERIFY(QFileInfo(folder + u"/sub"_s).isDir());
@@ -507,6 +529,111 @@ void Test_documentcodec::writeThroughSymbolicLink()
              (QStringList{u"link.html"_s, u"real"_s}));
     QCOMPARE(QDir(dir.filePath(u"real"_s)).entryList(QDir::Files | QDir::Hidden),
              QStringList{u"page.html"_s});
+}
+
+// Where a rename would change what the file is, it is written in place: in a folder
+// that cannot take a new file, with a second name (a hard link), with an owner or a
+// group that the writer cannot give to a new file. The file keeps its identity (the
+// same inode), its owner and group; nothing is left beside it, and its safety copy,
+// outside the folder, is gone once the write is done. An owner and group that can
+// be given are kept through a rename.
+void Test_documentcodec::writeWhereARenameCannotGo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("asOrdinaryUser");
+    QTest::addColumn<bool>("inPlace");
+
+    QTest::newRow("writable file in a folder that takes no new file")
+        << u"read-only folder"_s << true << true;
+    QTest::newRow("a second name") << u"hard link"_s << false << true;
+    QTest::newRow("another user's file") << u"other owner"_s << true << true;
+    QTest::newRow("own file in a group the user is not in") << u"other group"_s << true << true;
+    QTest::newRow("another user's file, owner kept by the rename")
+        << u"owner given"_s << false << false;
+}
+
+void Test_documentcodec::writeWhereARenameCannotGo()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("owners, groups and hard links of this kind are those of Unix");
+#else
+    QFETCH(QString, kind);
+    QFETCH(bool, asOrdinaryUser);
+    QFETCH(bool, inPlace);
+
+    constexpr uid_t Nobody = 65534;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(u"folder"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + u"/page.html"_s;
+    QVERIFY(writeBytes(path, OldContent));
+    const QByteArray native = QFile::encodeName(path);
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther |
+                                                  QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7777)));
+    QVERIFY(QFile::setPermissions(path, QFile::Permissions(0x6666)));
+    const QString link = folder + u"/second name.html"_s;
+    if (kind == u"read-only folder"_s) {
+        QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x5555)));
+    } else if (kind == u"hard link"_s) {
+        QCOMPARE(::link(native.constData(), QFile::encodeName(link).constData()), 0);
+    } else if (kind == u"other group"_s) {
+        QCOMPARE(::chown(native.constData(), Nobody, 0), 0);
+    } else if (kind == u"owner given"_s) {
+        QCOMPARE(::chown(native.constData(), Nobody, Nobody), 0);
+    }
+    auto restore = qScopeGuard([&] { QFile::setPermissions(folder, QFile::Permissions(0x7777)); });
+    struct stat before;
+    QCOMPARE(::stat(native.constData(), &before), 0);
+    const QStringList entriesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden);
+
+    const QByteArray content = u"<p>新しい内容</p>\n"_s.toUtf8();
+    Status status = Status::success();
+    if (asOrdinaryUser) {
+        AsOrdinaryUser unprivileged;
+        if (!unprivileged.effective())
+            QSKIP("cannot act as an unprivileged user");
+        status = writeFileAtomically(path, content);
+    } else {
+        status = writeFileAtomically(path, content);
+    }
+    QVERIFY2(status.ok(), qPrintable(status.reason()));
+
+    QCOMPARE(readBytes(path), content);
+    struct stat after;
+    QCOMPARE(::stat(native.constData(), &after), 0);
+    QCOMPARE(after.st_ino == before.st_ino, inPlace);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_nlink, before.st_nlink);
+    if (kind == u"hard link"_s)
+        QCOMPARE(readBytes(link), content);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden), entriesBefore);
+    QVERIFY(!safetyCopyPath(path).startsWith(folder));
+    QVERIFY(!QFileInfo::exists(safetyCopyPath(path)));
+#endif
+}
+
+// A save that went through leaves nothing but the file in its folder, nor a safety
+// copy; a name left by an interrupted save of the same document is removed.
+void Test_documentcodec::writeLeavesNothingBeside()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"page.html"_s);
+    QVERIFY(writeBytes(path, OldContent));
+    QVERIFY(writeBytes(dir.filePath(u".page.html.tolvane-saving"_s), "left by a killed save"));
+    QVERIFY(writeBytes(dir.filePath(u".other.html.tolvane-saving"_s), "another document's"));
+    QVERIFY(writeBytes(dir.filePath(u"page.html.tolvane-saving"_s), "not the program's name"));
+
+    QVERIFY(writeFileAtomically(path, QByteArrayLiteral("new content\n")).ok());
+    QCOMPARE(readBytes(path), QByteArrayLiteral("new content\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{u".other.html.tolvane-saving"_s, u"page.html"_s,
+                          u"page.html.tolvane-saving"_s}));
+    QVERIFY(!QFileInfo::exists(safetyCopyPath(path)));
 }
 
 void Test_documentcodec::readRefused_data()
