@@ -106,6 +106,15 @@ struct Scan {
         i = end;
     }
 
+    // How many bytes from here on are of the kind, at least one.
+    template <typename Kind> qsizetype runOf(Kind kind) const
+    {
+        qsizetype k = i + 1;
+        while (k < bytes.size() && kind(static_cast<unsigned char>(bytes[k])))
+            ++k;
+        return k - i;
+    }
+
     qsizetype nameEnd(qsizetype from) const
     {
         qsizetype k = from;
@@ -135,10 +144,7 @@ void Scan::text()
         entity();
         return;
     }
-    qsizetype end = i + 1;
-    while (end < bytes.size() && bytes[end] != '<' && bytes[end] != '&')
-        ++end;
-    take(end - i, Text);
+    take(runOf([](unsigned char b) { return b != '<' && b != '&'; }), Text);
 }
 
 // The contents of script or style: only their own end tag ends them.
@@ -155,9 +161,10 @@ void Scan::rawText()
             return;
         }
     }
-    qsizetype end = i + 1;
-    while (end < bytes.size() && bytes[end] != '<')
-        ++end;
+    const qsizetype from = i + 1;
+    const qsizetype rest = std::max<qsizetype>(0, bytes.size() - from);
+    const void *next = rest > 0 ? std::memchr(bytes.data() + from, '<', size_t(rest)) : nullptr;
+    const qsizetype end = next ? static_cast<const char *>(next) - bytes.data() : bytes.size();
     take(end - i, ScriptText);
 }
 
@@ -233,9 +240,12 @@ void Scan::inTag()
         take(1, SingleQuoted);
         mode = InSingleQuoted;
     } else if (isBlank(c)) {
-        take(1, Text);
+        take(runOf(isBlank), Text);
     } else {
-        take(1, AttributeName);
+        take(runOf([](unsigned char b) {
+                 return !isBlank(b) && b != '>' && b != '/' && b != '=' && b != '"' && b != '\'';
+             }),
+             AttributeName);
     }
 }
 
@@ -311,7 +321,8 @@ State styleBytes(QByteArrayView bytes, State state, unsigned char *styles)
                 scan.take(1, Tag);
                 scan.mode = InText;
             } else {
-                scan.take(1, Value);
+                scan.take(scan.runOf([](unsigned char b) { return !isBlank(b) && b != '>'; }),
+                          Value);
             }
             break;
         case InDoubleQuoted:
