@@ -474,7 +474,7 @@ void Test_editor::coloursMarkup_data()
     using namespace htmlstyling;
     const QByteArray page =
         "<!DOCTYPE html>\n<p class=\"intro\" id='x' lang=ja>日本 &amp; &nbsp x</p>\n"
-        "<!-- one\ntwo -->after\n<script>if (a<b) s = '<p>';</script>\n"
+        "<!-- one\ntwo -->after <!-->short\n<script>if (a<b) s = '<p>';</script>\n"
         "<style>\np > a {}\n</style>\n<![CDATA[ c ]]>\n<?php $a->b ?>\n<%= v %>\n";
     QTest::newRow("declaration") << page << QByteArray("DOCTYPE") << int(Declaration);
     QTest::newRow("tag") << page << QByteArray("<p class") << int(Tag);
@@ -487,6 +487,7 @@ void Test_editor::coloursMarkup_data()
     QTest::newRow("no entity without ;") << page << QByteArray("&nbsp x") << int(Text);
     QTest::newRow("comment on its second line") << page << QByteArray("two") << int(Comment);
     QTest::newRow("text after the comment") << page << QByteArray("after") << int(Text);
+    QTest::newRow("text after an empty comment") << page << QByteArray("short") << int(Text);
     QTest::newRow("script contents") << page << QByteArray("if (a<b)") << int(ScriptText);
     QTest::newRow("no tag inside a script") << page << QByteArray("<p>'") << int(ScriptText);
     QTest::newRow("end of the script") << page << QByteArray("</script>") << int(Tag);

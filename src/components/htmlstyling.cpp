@@ -183,8 +183,15 @@ void Scan::markup()
         raw = NoRawText;
         mode = InTag;
     } else if (next == '!' && at(i + 2) == '-' && at(i + 3) == '-') {
-        take(4, Comment);
-        mode = InComment;
+        // "<!-->" and "<!--->" are whole, empty comments, as a browser reads them.
+        if (at(i + 4) == '>') {
+            take(5, Comment);
+        } else if (at(i + 4) == '-' && at(i + 5) == '>') {
+            take(6, Comment);
+        } else {
+            take(4, Comment);
+            mode = InComment;
+        }
     } else if (next == '!' && hasWordAt(bytes, i + 2, "[cdata[")) {
         take(9, CData);
         mode = InCData;
