@@ -82,6 +82,27 @@ private slots:
         QCOMPARE(sandbox->read(u"site/b.html"_s), QByteArray());
     }
 
+    // A copy writes a character read under a duplicate code under its own code:
+    // the user is told, as after a save.
+    void copyThatChangesCodesIsTold()
+    {
+        const QByteArray nec = QByteArray("<meta charset=\"Shift_JIS\">\n\xed\x40\x82\xcd\n");
+        sandbox->write(u"site/a.html"_s, nec);
+        sandbox->writeState(sandbox->path(u"site"_s), sandbox->path(u"site"_s),
+                            sandbox->path(u"site/a.html"_s));
+        window->RestoreState();
+        window->Option1[1]->setChecked(true);
+        window->Text5->setText(u"copy"_s);
+        emit window->Command6->clicked();
+
+        QByteArray written = nec;
+        written.replace("\xed\x40", "\xfa\x5c");
+        QCOMPARE(sandbox->read(u"site/copy.html"_s), written);
+        QVERIFY2(window->message().contains(u"1 文字"_s), qPrintable(window->message()));
+        QVERIFY2(window->message().contains(sandbox->path(u"site/copy.html"_s)),
+                 qPrintable(window->message()));
+    }
+
     void createFailureIsToldAndStillRefreshes()
     {
         openSite();

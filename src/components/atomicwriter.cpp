@@ -68,8 +68,8 @@ QString describeFailure(int error, const QFileDevice &file)
     }
 }
 
-// The file a write through this path lands in: symbolic links are followed the way
-// QSaveFile follows them, so the folder checked is the one the file is written in.
+// The file a write through this path lands in: symbolic links are followed to the
+// file they name, so the folder checked is the one the file is written in.
 QFileInfo finalTarget(const QString &path)
 {
     QFileInfo info(path);
