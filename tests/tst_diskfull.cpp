@@ -200,7 +200,7 @@ void Test_diskfull::componentSaveFails()
     QCOMPARE(readBytes(path), Original);
     QCOMPARE(entries(), before);
     QCOMPARE(bytesFree(m_disk), freeBefore);
-    QVERIFY(!QFileInfo::exists(safetyCopyPath(path)));
+    QCOMPARE(safetyCopyOf(path), QString());
 }
 
 // "保存・更新" onto a full disk: the window says the save failed and why, the

@@ -125,6 +125,8 @@ void Test_documentcodec::roundTrip_data()
         << false;
     QTest::newRow("EUC-JP declared with NEC row 13")
         << u"eucjp-declared.html"_s << eucJp << false << Lf << japanese + u"①"_s << false;
+    QTest::newRow("Shift_JIS declaring UTF-8")
+        << u"shiftjis-declared-utf8.html"_s << sjis << false << Lf << japanese << false;
     QTest::newRow("EUC-JP detected")
         << u"eucjp-plain.txt"_s << eucJp << false << Lf << japanese << false;
     QTest::newRow("ISO-2022-JP") << u"iso2022jp.txt"_s << QByteArray("ISO-2022-JP") << false << Lf
@@ -611,8 +613,8 @@ void Test_documentcodec::writeWhereARenameCannotGo()
     if (kind == u"hard link"_s)
         QCOMPARE(readBytes(link), content);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden), entriesBefore);
-    QVERIFY(!safetyCopyPath(path).startsWith(folder));
-    QVERIFY(!QFileInfo::exists(safetyCopyPath(path)));
+    QVERIFY(!safetyCopyFolder().startsWith(dir.path()));
+    QCOMPARE(safetyCopyOf(path), QString());
 #endif
 }
 
@@ -633,7 +635,7 @@ void Test_documentcodec::writeLeavesNothingBeside()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList{u".other.html.tolvane-saving"_s, u"page.html"_s,
                           u"page.html.tolvane-saving"_s}));
-    QVERIFY(!QFileInfo::exists(safetyCopyPath(path)));
+    QCOMPARE(safetyCopyOf(path), QString());
 }
 
 void Test_documentcodec::readRefused_data()

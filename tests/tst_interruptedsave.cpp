@@ -20,6 +20,7 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -143,8 +144,7 @@ void Test_interruptedsave::killedSaveLeavesOldOrNew()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CACHE_HOME"_s, cache.path());
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-    const QString safety = safetyCopyPath(path);
-    QVERIFY(!safety.startsWith(dir.path()));
+    QVERIFY(!safetyCopyFolder().startsWith(dir.path()));
     const QString leftover = u"."_s + name + u".tolvane-saving"_s;
     const quint32 seed = stressSeed();
     QRandomGenerator random(seed);
@@ -152,6 +152,7 @@ void Test_interruptedsave::killedSaveLeavesOldOrNew()
 
     int current = 0; // the version the file holds, or held before it was cut short
     int old = 0, fresh = 0, duringSave = 0, leftovers = 0, damagedButSafe = 0;
+    std::pair<ino_t, long> lastLeftover{0, -1};
     // How long a save takes here, learnt from the saves that finished: from a few
     // tens of microseconds on a RAM disk to milliseconds where every save is
     // synced to a real disk. The kills are spread over that time.
@@ -204,7 +205,7 @@ void Test_interruptedsave::killedSaveLeavesOldOrNew()
         } else if (bytes == after) {
             ++fresh;
             current = progress.saving;
-        } else if (inPlace && QFileInfo::exists(safety)) {
+        } else if (const QString safety = safetyCopyOf(path); inPlace && !safety.isEmpty()) {
             // Cut short in place: the safety copy holds the version before the save
             // that was cut short (the one this child's saves began from, when an
             // earlier kill had cut the page short already).
@@ -228,14 +229,20 @@ void Test_interruptedsave::killedSaveLeavesOldOrNew()
             ++duringSave;
 
         // A killed save cannot clean up after itself. What it leaves carries the
-        // program's own name, for the next save to remove.
+        // program's own name, for the next save to remove. A file still there
+        // because the next child was killed before it got so far is counted once.
         const QStringList others =
             QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString &other : others) {
             if (other == name || (inPlace && other == QFileInfo(link).fileName()))
                 continue;
             QCOMPARE(other, leftover);
-            ++leftovers;
+            struct stat info;
+            QCOMPARE(::stat(QFile::encodeName(dir.filePath(other)).constData(), &info), 0);
+            const auto identity = std::make_pair(info.st_ino, info.st_mtim.tv_nsec);
+            if (identity != lastLeftover)
+                ++leftovers;
+            lastLeftover = identity;
         }
     }
 
@@ -255,7 +262,7 @@ void Test_interruptedsave::killedSaveLeavesOldOrNew()
                                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                                 .size()) -
                         (inPlace ? 2 : 1);
-    QVERIFY(!QFileInfo::exists(safety));
+    QCOMPARE(safetyCopyOf(path), QString());
 
     qInfo("%d kills: %d left the old version, %d the new one, %d a page cut short beside its "
           "whole safety copy; %d came while a save ran; after %d a temporary file was there, "

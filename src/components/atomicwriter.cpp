@@ -78,11 +78,39 @@ QFileInfo finalTarget(const QString &path)
     return info;
 }
 
-// The safety copies of files written in place, in the user's cache folder.
-QString safetyFolder()
+// A short key of some bytes: 16 hexadecimal digits of their SHA-1.
+QString keyOf(QByteArrayView bytes)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-           u"/tolvane/safety"_s;
+    return QString::fromLatin1(
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+// The safety copies of a file are named "<key of its path>-<key of the content
+// being written>-<its name>": the first key finds them, the second tells a copy
+// whose write ended from one whose write may have been cut short.
+QString pathKey(const QString &absolute)
+{
+    return keyOf(QFile::encodeName(absolute));
+}
+
+QString contentKey(QByteArrayView content)
+{
+    return keyOf(content);
+}
+
+QString safetyCopyName(const QString &absolute, QByteArrayView writing)
+{
+    // The name of the file after the keys, within the 255 bytes of a name.
+    QString name = QFileInfo(absolute).fileName();
+    while (QFile::encodeName(name).size() > 200)
+        name.chop(1);
+    return safetyCopyFolder() + u'/' + pathKey(absolute) + u'-' + contentKey(writing) + u'-' + name;
+}
+
+// The key of the content that the write a safety copy guards was writing.
+QString writingKey(const QString &safetyCopy)
+{
+    return QFileInfo(safetyCopy).fileName().mid(17, 16);
 }
 
 #ifdef Q_OS_UNIX
@@ -252,7 +280,7 @@ Attempt replaceByRename(const Target &target, const QByteArray &bytes, const QSt
     const auto cannotTakeNewFile = [&](int error) {
         return target.exists && (error == EACCES || error == EPERM);
     };
-    bool unnamed = false;
+    [[maybe_unused]] bool unnamed = false;
     QByteArray named;
     int fd = -1;
 #ifdef O_TMPFILE
@@ -304,6 +332,7 @@ Attempt replaceByRename(const Target &target, const QByteArray &bytes, const QSt
 
     // The unnamed file gets its name at the last moment; a name left by an
     // interrupted save is the program's own and goes.
+#ifdef O_TMPFILE
     if (unnamed) {
         named = savingName(target.name);
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
@@ -319,11 +348,25 @@ Attempt replaceByRename(const Target &target, const QByteArray &bytes, const QSt
         if (linked != 0 && errno == ENOENT)
             linked = ::linkat(fd, "", AT_FDCWD, link.constData(), AT_EMPTY_PATH);
         if (linked != 0) {
+            const int linkError = errno;
             named.clear();
-            return failed(u"ファイルを保存できません"_s, shown, errno);
+            return failed(u"ファイルを保存できません"_s, shown, linkError);
         }
     }
-    if (::rename(target.inFolder(named).constData(), target.path.constData()) != 0) {
+#endif
+    const QByteArray temporary = target.inFolder(named);
+#ifdef RENAME_EXCHANGE
+    // The new file and the old one trade names at once; the old one goes after. A
+    // rename over the old file would free its blocks while the new one still has
+    // its own name, a moment in which an interruption leaves that name behind.
+    if (target.exists && ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD,
+                                     target.path.constData(), RENAME_EXCHANGE) == 0) {
+        ::unlink(temporary.constData());
+        syncFolder(target.folder);
+        return {Outcome::Written};
+    }
+#endif
+    if (::rename(temporary.constData(), target.path.constData()) != 0) {
         const int renameError = errno;
         discard();
         return failed(u"ファイルを保存できません"_s, shown, renameError);
@@ -380,24 +423,37 @@ Status writeInPlace(const Target &target, const QByteArray &bytes, const QString
         return failed(u"ファイルに書き込めません"_s, shown, errno).status;
 #endif
 
-    const QString safety = safetyCopyPath(QFile::decodeName(target.path));
-    if (!QFileInfo::exists(safety)) {
-        QByteArray old;
-        int error = 0;
-        if (!readAll(file.get(), &old, &error))
-            return failed(u"ファイルを読み込めません"_s, shown, error).status;
-        if (!QDir().mkpath(QFileInfo(safety).absolutePath()))
-            return Status::failure(
-                u"安全のための写しを作れないため、書き込みませんでした: %1 (%2)"_s.arg(
-                    shown, QDir::toNativeSeparators(safety)));
-        const Status copied = writeFileAtomically(safety, old);
-        if (!copied)
-            return Status::failure(
-                u"安全のための写しを作れないため、書き込みませんでした: %1 (%2)"_s.arg(
-                    shown, copied.reason()));
-    }
-
+    // The content now in the file, and the safety copy an earlier write may have
+    // kept. That copy still guards a file the write may have cut short, unless the
+    // file holds exactly what that write was writing (it ended before the copy was
+    // removed): then the copy is stale and the file's content is copied afresh.
+    QByteArray old;
     int error = 0;
+    if (!readAll(file.get(), &old, &error))
+        return failed(u"ファイルを読み込めません"_s, shown, error).status;
+    const QString absolute = QFile::decodeName(target.path);
+    QString safety = safetyCopyOf(absolute);
+    if (!safety.isEmpty() && writingKey(safety) == contentKey(old)) {
+        QFile::remove(safety);
+        safety.clear();
+    }
+    // The copy is named after what this write writes.
+    const QString guarding = safetyCopyName(absolute, bytes);
+    const auto cannotCopy = [&](const QString &why) {
+        return Status::failure(
+            u"安全のための写しを作れないため、書き込みませんでした: %1 (%2)"_s.arg(shown, why));
+    };
+    if (!QDir().mkpath(QFileInfo(guarding).absolutePath()))
+        return cannotCopy(QDir::toNativeSeparators(QFileInfo(guarding).absolutePath()));
+    if (safety.isEmpty()) {
+        if (const Status copied = writeFileAtomically(guarding, old); !copied)
+            return cannotCopy(copied.reason());
+    } else if (safety != guarding && ::rename(QFile::encodeName(safety).constData(),
+                                              QFile::encodeName(guarding).constData()) != 0) {
+        return cannotCopy(describeError(errno));
+    }
+    safety = guarding;
+
     QByteArray written;
     const bool done = writeAll(file.get(), bytes, 0, &error) &&
                       [&] {
@@ -443,8 +499,10 @@ Status writeFileUnix(const QFileInfo &final, const QByteArray &bytes, const QStr
     if (attempt.outcome == Outcome::InPlace)
         status = writeInPlace(target, bytes, shown);
     // A safety copy left by an earlier write in place is no longer needed.
-    if (status && attempt.outcome == Outcome::Written && target.exists)
-        QFile::remove(safetyCopyPath(QFile::decodeName(target.path)));
+    if (status && attempt.outcome == Outcome::Written && target.exists) {
+        if (const QString stale = safetyCopyOf(QFile::decodeName(target.path)); !stale.isEmpty())
+            QFile::remove(stale);
+    }
     return status;
 }
 
@@ -505,18 +563,19 @@ Status readWholeFile(const QString &path, QByteArray *bytes)
     return Status::success();
 }
 
-QString safetyCopyPath(const QString &path)
+QString safetyCopyFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           u"/tolvane/safety"_s;
+}
+
+QString safetyCopyOf(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const QByteArray key =
-        QCryptographicHash::hash(QFile::encodeName(absolute), QCryptographicHash::Sha1)
-            .toHex()
-            .left(16);
-    // The name of the file after the key, within the 255 bytes of a name.
-    QString name = QFileInfo(absolute).fileName();
-    while (QFile::encodeName(name).size() > 200)
-        name.chop(1);
-    return safetyFolder() + u'/' + QString::fromLatin1(key) + u'-' + name;
+    const QStringList copies =
+        QDir(safetyCopyFolder())
+            .entryList({pathKey(absolute) + u"-*"_s}, QDir::Files | QDir::Hidden, QDir::Name);
+    return copies.isEmpty() ? QString() : safetyCopyFolder() + u'/' + copies.first();
 }
 
 Status writeFileAtomically(const QString &path, const QByteArray &bytes)

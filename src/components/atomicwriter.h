@@ -16,7 +16,7 @@
 // where the file has other names (hard links) that would keep the old content, or
 // where its owner or group could not be given to the new file. There the file is
 // written in place, as editors have long done: a safety copy of the old content is
-// kept first outside the document's folder (safetyCopyPath), and removed once the
+// kept first outside the document's folder (safetyCopyOf), and removed once the
 // new content is flushed and read back.
 #pragma once
 
@@ -28,8 +28,10 @@
 Status readWholeFile(const QString &path, QByteArray *bytes);
 Status writeFileAtomically(const QString &path, const QByteArray &bytes);
 
-// Where a write in place keeps the old content of the file at path until the new
-// content is safely written: a file of its own in the user's cache folder
-// (".../tolvane/safety"), named after the file. It stays after a write that failed
-// or was interrupted, and is removed by the next save of the file that succeeds.
-QString safetyCopyPath(const QString &path);
+// Where writes in place keep the old content of a file until the new content is
+// safely written: the user's cache folder (".../tolvane/safety").
+QString safetyCopyFolder();
+// The safety copy kept for the file at path, or an empty string when there is none.
+// A copy stays after a write that failed or was interrupted, and goes with the next
+// save of the file that succeeds.
+QString safetyCopyOf(const QString &path);

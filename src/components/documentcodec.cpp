@@ -754,11 +754,11 @@ DecodedDocument decodeDocument(const QByteArray &bytes)
         return finish(std::move(text), Utf8Name, false, true, bytes);
     }
 
-    // A page that declares UTF-8, or that is UTF-8 but for a few bytes, is UTF-8:
-    // the bytes that are not are kept as they are.
+    // A page that is UTF-8 but for a few bytes is UTF-8 (unless the legacy charset
+    // it declares reads it), and so is one that declares UTF-8 and that no legacy
+    // encoding reads exactly (a page declaring UTF-8 but written in Shift_JIS is
+    // read as Shift_JIS). The bytes that are not UTF-8 are kept as they are.
     const QByteArray declared = declaredCharset(bytes);
-    if (isUtf8(declared))
-        return finish(textFromUtf8(bytes), Utf8Name, false, true, bytes);
 
     // The legacy encodings, in order of trust. A charset the page declares is taken
     // when it decodes every byte, as the browser takes it, even when some characters
@@ -792,6 +792,8 @@ DecodedDocument decodeDocument(const QByteArray &bytes)
             inexactEncoding = encoding;
         }
     }
+    if (isUtf8(declared))
+        return finish(textFromUtf8(bytes), Utf8Name, false, true, bytes);
     if (!inexactEncoding.isEmpty())
         return finishInexact(std::move(inexactText), inexactEncoding, bytes);
 
