@@ -356,14 +356,18 @@ Attempt replaceByRename(const Target &target, const QByteArray &bytes, const QSt
 #endif
     const QByteArray temporary = target.inFolder(named);
 #ifdef RENAME_EXCHANGE
-    // The new file and the old one trade names at once; the old one goes after. A
-    // rename over the old file would free its blocks while the new one still has
-    // its own name, a moment in which an interruption leaves that name behind.
-    if (target.exists && ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD,
-                                     target.path.constData(), RENAME_EXCHANGE) == 0) {
-        ::unlink(temporary.constData());
-        syncFolder(target.folder);
-        return {Outcome::Written};
+    // The new file and the old one trade names at once; then the old one loses
+    // its name, and its blocks are freed only when it is closed. A rename over the
+    // old file would free them while the new one still has its own name, a moment
+    // in which an interruption leaves that name behind.
+    if (target.exists) {
+        const Descriptor oldFile(::open(target.path.constData(), O_RDONLY | O_CLOEXEC));
+        if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.path.constData(),
+                        RENAME_EXCHANGE) == 0) {
+            ::unlink(temporary.constData());
+            syncFolder(target.folder);
+            return {Outcome::Written};
+        }
     }
 #endif
     if (::rename(temporary.constData(), target.path.constData()) != 0) {
