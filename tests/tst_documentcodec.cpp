@@ -233,6 +233,8 @@ void Test_documentcodec::bytesThatAreNotUtf8AreKept_data()
         << u"utf8-bom-invalid.txt"_s << true << u"見出し"_s << 5;
     QTest::newRow("UTF-8 cut short at the end")
         << u"utf8-cut-short.txt"_s << false << u"あい"_s << 2;
+    QTest::newRow("characters whose low half looks like a kept byte")
+        << u"utf8-invalid-supplementary.txt"_s << false << u"💀と𐂀の間"_s << 1;
 }
 
 void Test_documentcodec::bytesThatAreNotUtf8AreKept()
@@ -251,9 +253,14 @@ void Test_documentcodec::bytesThatAreNotUtf8AreKept()
     QVERIFY(!document.format.oneCharacterPerByte);
     QVERIFY2(document.text.contains(readable), qPrintable(document.text));
     QCOMPARE(countInvalidUtf8(body), qsizetype(invalid));
-    const auto rawBytes = std::count_if(document.text.begin(), document.text.end(), [](QChar c) {
-        return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF;
-    });
+    // Code units U+DC80 to U+DCFF standing alone, not the low half of a pair.
+    qsizetype rawBytes = 0;
+    for (qsizetype i = 0; i < document.text.size(); ++i) {
+        const QChar c = document.text[i];
+        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF &&
+            (i == 0 || !document.text[i - 1].isHighSurrogate()))
+            ++rawBytes;
+    }
     QCOMPARE(rawBytes, qsizetype(invalid));
 
     // Unedited: the same bytes, from the text and from the editor's storage.

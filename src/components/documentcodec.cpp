@@ -664,15 +664,29 @@ QString textFromUtf8(QByteArrayView utf8)
     return text;
 }
 
+// The index of the first code unit that stands alone for a byte, or -1. The low
+// half of a surrogate pair may lie in the same range (U+1F480 is D83D DC80).
+qsizetype firstRawByte(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (isRawByte(c))
+            return i;
+    }
+    return -1;
+}
+
 QByteArray utf8FromText(QStringView text)
 {
-    const auto rawByte = std::find_if(text.begin(), text.end(), isRawByte);
-    if (rawByte == text.end())
+    const qsizetype first = firstRawByte(text);
+    if (first < 0)
         return text.toUtf8();
     QByteArray utf8;
     utf8.reserve(text.size() * 3);
     qsizetype run = 0;
-    for (qsizetype i = rawByte - text.begin(); i < text.size(); ++i) {
+    for (qsizetype i = first; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             ++i;
