@@ -799,6 +799,10 @@ DecodedDocument decodeDocument(const QByteArray &bytes)
         const bool exact = encodesBackTo(text, encoding, bytes);
         if (exact)
             return finish(std::move(text), encoding, false, true, bytes);
+        // A text that the encoding cannot write at all (a compression scheme such
+        // as SCSU, which no browser reads either) could never be saved.
+        if (!encodesCleanly(rotatesControls(encoding) ? controlsForIcu(text) : text, encoding))
+            continue;
         if (stage == 0)
             return finishInexact(std::move(text), encoding, bytes);
         if (inexactEncoding.isEmpty()) {
