@@ -272,6 +272,11 @@ QByteArray canonicalName(const QByteArray &name)
     if (!decoder.isValid())
         return {};
     const QByteArray canonical(decoder.name());
+    // Unicode's compression schemes write ASCII as it is, but switch into modes in
+    // which any byte, CR and LF too, is part of another character; no browser
+    // reads them.
+    if (canonical == "SCSU" || canonical == "BOCU-1")
+        return {};
     const QByteArray ascii = QByteArrayLiteral("<meta charset=\"x-y_z.0:9\">\r\n\t ABC");
     QStringEncoder encoder(canonical.constData());
     if (encoder.encode(QString::fromLatin1(ascii)) != ascii)
