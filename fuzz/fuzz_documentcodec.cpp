@@ -4,8 +4,9 @@
 // exactly the bytes it was read from (an empty file, a byte order mark alone, a file
 // cut short or in no encoding at all); a decoded document can always be encoded in
 // its own format; and the line ending new lines get is the most frequent one in the
-// text. The editor's way in, decodeDocumentToUtf8, gives the same text in UTF-8 and
-// the same format.
+// text. The editor's way in, decodeDocumentToUtf8, gives the same text in UTF-8 (a
+// byte that is not UTF-8 in a UTF-8 document as itself) and the same format; the
+// text in UTF-8 reads back as the same text.
 #include "fuzzcheck.h"
 
 #include "components/documentcodec.h"
@@ -54,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
               "new lines get the most frequent ending of the text");
 
     const DecodedUtf8Document utf8 = decodeDocumentToUtf8(bytes);
-    fuzzCheck(utf8.utf8 == document.text.toUtf8(), "the editor's way in gives the same text");
+    fuzzCheck(utf8.utf8 == utf8FromText(document.text), "the editor's way in gives the same text");
+    fuzzCheck(textFromUtf8(utf8.utf8) == document.text, "the text in UTF-8 reads back the same");
     fuzzCheck(utf8.format == document.format, "the editor's way in gives the same format");
     return 0;
 }

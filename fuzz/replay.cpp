@@ -39,5 +39,10 @@ void ReplayCorpus::replay()
     fuzzInputName = nullptr;
 }
 
+// A target that drives widgets is replayed with a QApplication.
+#ifdef TOLVANE_FUZZ_WIDGETS
+QTEST_MAIN(ReplayCorpus)
+#else
 QTEST_GUILESS_MAIN(ReplayCorpus)
+#endif
 #include "replay.moc"

@@ -73,6 +73,7 @@ class Test_diskfull : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_cache;
     QString m_disk; // the mount point
     bool m_mounted = false;
 
@@ -103,6 +104,10 @@ void Test_diskfull::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_disk = m_dir->path();
+    // Safety copies of writes in place go to a cache of the test's own.
+    m_cache = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_cache->isValid());
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache->path()));
     QProcess mount;
     mount.start(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=256k"_s, u"tmpfs"_s, m_disk});
     if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit ||
@@ -124,6 +129,7 @@ void Test_diskfull::cleanup()
         m_mounted = false;
     }
     m_dir.reset();
+    m_cache.reset();
 }
 
 void Test_diskfull::componentSaveFails_data()
@@ -131,14 +137,20 @@ void Test_diskfull::componentSaveFails_data()
     QTest::addColumn<QString>("writer");
     QTest::addColumn<qint64>("leave"); // bytes left free before the save
     QTest::addColumn<qint64>("size");  // bytes of the new content
+    QTest::addColumn<bool>("inPlace"); // the file has a second name: written in place
 
     // A large save is cut short in its write; a small one fits the write buffer
-    // and fails when it is flushed, in the commit.
+    // and fails when it is flushed, in the commit. A write in place takes the room
+    // first and fails before it writes.
     for (const QString &writer : {u"shadow"_s, u"editor"_s, u"records"_s}) {
         QTest::addRow("%s, larger than the free space", qPrintable(writer))
-            << writer << qint64(64 * 1024) << qint64(150 * 1024);
+            << writer << qint64(64 * 1024) << qint64(150 * 1024) << false;
         QTest::addRow("%s, small, disk full", qPrintable(writer))
-            << writer << qint64(0) << qint64(6 * 1024);
+            << writer << qint64(0) << qint64(6 * 1024) << false;
+        QTest::addRow("%s, in place, larger than the free space", qPrintable(writer))
+            << writer << qint64(64 * 1024) << qint64(150 * 1024) << true;
+        QTest::addRow("%s, in place, small, disk full", qPrintable(writer))
+            << writer << qint64(0) << qint64(6 * 1024) << true;
     }
 }
 
@@ -147,9 +159,13 @@ void Test_diskfull::componentSaveFails()
     QFETCH(QString, writer);
     QFETCH(qint64, leave);
     QFETCH(qint64, size);
+    QFETCH(bool, inPlace);
 
     const QString path = m_disk + (writer == u"records"_s ? u"/favorite.ini"_s : u"/page.html"_s);
     QVERIFY(writeBytes(path, Original));
+    if (inPlace)
+        QVERIFY(::link(QFile::encodeName(path).constData(),
+                       QFile::encodeName(m_disk + u"/second name"_s).constData()) == 0);
     QVERIFY(fill(m_disk, leave));
     const QStringList before = entries();
     const qint64 freeBefore = bytesFree(m_disk);
@@ -185,6 +201,7 @@ void Test_diskfull::componentSaveFails()
     QCOMPARE(readBytes(path), Original);
     QCOMPARE(entries(), before);
     QCOMPARE(bytesFree(m_disk), freeBefore);
+    QCOMPARE(safetyCopyOf(path), QString());
 }
 
 // "保存・更新" onto a full disk: the window says the save failed and why, the

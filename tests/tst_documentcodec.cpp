@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -42,10 +44,22 @@ const QByteArray OldContent = QByteArrayLiteral("old content\n");
 
 class Test_documentcodec : public QObject {
     Q_OBJECT
+    // The user's cache, where a write in place keeps its safety copy; open to the
+    // unprivileged user the permission cases act as.
+    QTemporaryDir m_cache;
+
 private slots:
+    void initTestCase();
     void roundTrip_data();
     void roundTrip();
     void repeatedCodesAreReadButNotExact();
+    void bytesThatAreNotUtf8AreKept_data();
+    void bytesThatAreNotUtf8AreKept();
+    void notTextIsReadOneCharacterPerByte_data();
+    void notTextIsReadOneCharacterPerByte();
+    void loneSurrogateInUtf16IsReplacedAndTold();
+    void recodedCharactersAreCounted_data();
+    void recodedCharactersAreCounted();
     void unencodableCharacterIsNamed_data();
     void unencodableCharacterIsNamed();
     void unencodableCharacterLeavesFileIntact();
@@ -56,9 +70,19 @@ private slots:
     void writeRefused();
     void writeKeepsPermissions();
     void writeThroughSymbolicLink();
+    void writeWhereARenameCannotGo_data();
+    void writeWhereARenameCannotGo();
+    void writeLeavesNothingBeside();
     void readRefused_data();
     void readRefused();
 };
+
+void Test_documentcodec::initTestCase()
+{
+    QVERIFY(m_cache.isValid());
+    QVERIFY(QFile::setPermissions(m_cache.path(), QFile::Permissions(0x7777)));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache.path()));
+}
 
 // ---- Decoding and encoding ----
 
@@ -101,6 +125,8 @@ void Test_documentcodec::roundTrip_data()
         << false;
     QTest::newRow("EUC-JP declared with NEC row 13")
         << u"eucjp-declared.html"_s << eucJp << false << Lf << japanese + u"①"_s << false;
+    QTest::newRow("Shift_JIS declaring UTF-8")
+        << u"shiftjis-declared-utf8.html"_s << sjis << false << Lf << japanese << false;
     QTest::newRow("EUC-JP detected")
         << u"eucjp-plain.txt"_s << eucJp << false << Lf << japanese << false;
     QTest::newRow("ISO-2022-JP") << u"iso2022jp.txt"_s << QByteArray("ISO-2022-JP") << false << Lf
@@ -187,6 +213,150 @@ void Test_documentcodec::repeatedCodesAreReadButNotExact()
     QByteArray expected = bytes;
     expected.replace("\xED\x40", "\xFA\x5C");
     QCOMPARE(encoded.toHex(' '), expected.toHex(' '));
+}
+
+// A page that declares UTF-8, or is UTF-8 but for a few bytes, is read as UTF-8: its
+// text readable, each byte that is not UTF-8 kept as itself (a code unit U+DC80 to
+// U+DCFF in the text, the byte itself in the editor's storage) and written back
+// unchanged, so an unedited save is exact and an edited one changes only the edit.
+void Test_documentcodec::bytesThatAreNotUtf8AreKept_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("byteOrderMark");
+    QTest::addColumn<QString>("readable"); // a part of the text, edited below
+    QTest::addColumn<int>("invalid");      // bytes that are not UTF-8
+
+    QTest::newRow("declares UTF-8")
+        << u"utf8-declared-invalid.html"_s << false << u"日本語のページ"_s << 8;
+    QTest::newRow("UTF-8 but for one byte") << u"utf8-mostly.txt"_s << false << u"終わり"_s << 1;
+    QTest::newRow("UTF-8 mark, then bytes that are not")
+        << u"utf8-bom-invalid.txt"_s << true << u"見出し"_s << 5;
+    QTest::newRow("UTF-8 cut short at the end")
+        << u"utf8-cut-short.txt"_s << false << u"あい"_s << 2;
+    QTest::newRow("characters whose low half looks like a kept byte")
+        << u"utf8-invalid-supplementary.txt"_s << false << u"💀と𐂀の間"_s << 1;
+}
+
+void Test_documentcodec::bytesThatAreNotUtf8AreKept()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, byteOrderMark);
+    QFETCH(QString, readable);
+    QFETCH(int, invalid);
+
+    const QByteArray bytes = readBytes(fixturePath(file));
+    const QByteArray body = byteOrderMark ? bytes.sliced(3) : bytes;
+    const DecodedDocument document = decodeDocument(bytes);
+    QCOMPARE(document.format.encoding, QByteArray("UTF-8"));
+    QCOMPARE(document.format.byteOrderMark, byteOrderMark);
+    QVERIFY(document.format.exact);
+    QVERIFY(!document.format.oneCharacterPerByte);
+    QVERIFY2(document.text.contains(readable), qPrintable(document.text));
+    QCOMPARE(countInvalidUtf8(body), qsizetype(invalid));
+    // Code units U+DC80 to U+DCFF standing alone, not the low half of a pair.
+    qsizetype rawBytes = 0;
+    for (qsizetype i = 0; i < document.text.size(); ++i) {
+        const QChar c = document.text[i];
+        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF &&
+            (i == 0 || !document.text[i - 1].isHighSurrogate()))
+            ++rawBytes;
+    }
+    QCOMPARE(rawBytes, qsizetype(invalid));
+
+    // Unedited: the same bytes, from the text and from the editor's storage.
+    QByteArray encoded;
+    QVERIFY(encodeDocument(document.text, document.format, &encoded).ok());
+    QCOMPARE(encoded.toHex(' '), bytes.toHex(' '));
+    const DecodedUtf8Document stored = decodeDocumentToUtf8(bytes);
+    QCOMPARE(stored.utf8.toHex(' '), body.toHex(' '));
+    QVERIFY(stored.format == document.format);
+    QCOMPARE(textFromUtf8(stored.utf8), document.text);
+
+    // Edited: only the edit differs.
+    QString edited = document.text;
+    edited.replace(readable, readable + u"（追記）"_s);
+    QVERIFY(encodeDocument(edited, document.format, &encoded).ok());
+    QByteArray expected = bytes;
+    expected.replace(readable.toUtf8(), (readable + u"（追記）"_s).toUtf8());
+    QCOMPARE(encoded.toHex(' '), expected.toHex(' '));
+    QCOMPARE(utf8FromText(edited).toHex(' '),
+             expected.sliced(bytes.size() - body.size()).toHex(' '));
+}
+
+// Bytes that are text in no encoding: one character a byte, every byte kept.
+void Test_documentcodec::notTextIsReadOneCharacterPerByte_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray random(64 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    generator.fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+    QTest::newRow("every byte value") << readBytes(fixturePath(u"all-bytes.bin"_s));
+    QTest::newRow("random bytes") << random;
+    QTest::newRow("random bytes after a UTF-8 declaration")
+        << QByteArray("<meta charset=\"x-unknown\">") + random;
+}
+
+void Test_documentcodec::notTextIsReadOneCharacterPerByte()
+{
+    QFETCH(QByteArray, bytes);
+    const DecodedDocument document = decodeDocument(bytes);
+    QVERIFY(document.format.oneCharacterPerByte);
+    QCOMPARE(document.format.encoding, QByteArray("ISO-8859-1"));
+    QCOMPARE(document.text.toLatin1(), bytes);
+    QVERIFY(decodeDocumentToUtf8(bytes).format.oneCharacterPerByte);
+}
+
+// FF FE 61 00 00 D8 62 00: UTF-16LE with a lone surrogate. It is read as U+FFFD, the
+// document is not exact, and the character is counted as one written under another
+// code.
+void Test_documentcodec::loneSurrogateInUtf16IsReplacedAndTold()
+{
+    const QByteArray bytes = readBytes(fixturePath(u"utf16le-lone-surrogate.txt"_s));
+    const DecodedDocument document = decodeDocument(bytes);
+    QCOMPARE(document.format.encoding, QByteArray("UTF-16LE"));
+    QVERIFY(!document.format.exact);
+    QCOMPARE(document.text, u"a\uFFFDb"_s);
+    const DecodedUtf8Document stored = decodeDocumentToUtf8(bytes);
+    QCOMPARE(stored.utf8, u"a\uFFFDb"_s.toUtf8());
+    QVERIFY(stored.format == document.format);
+    QByteArray encoded;
+    QVERIFY(encodeDocument(document.text, document.format, &encoded).ok());
+    QCOMPARE(encoded.toHex(' '), QByteArray("ff fe 61 00 fd ff 62 00"));
+    QCOMPARE(countRecoded(stored.utf8, stored.format), 1);
+    QVERIFY2(describeRecoded(stored.utf8, stored.format).contains(u"1 文字"_s),
+             qPrintable(describeRecoded(stored.utf8, stored.format)));
+}
+
+// How many characters a save writes under other codes than they were read with:
+// those read so that the text still holds, none for an exact document.
+void Test_documentcodec::recodedCharactersAreCounted_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("edit"); // removed from the text before counting
+    QTest::addColumn<int>("count");
+
+    const QByteArray nec = readBytes(fixturePath(u"shiftjis-nec-selected.html"_s));
+    QByteArray twice = nec;
+    twice.append("\xed\x40\xfa\x5c\xee\xec\n"); // 纊 again, 纊 under its own code, 黑
+    QTest::newRow("one duplicate code") << nec << QString() << 1;
+    QTest::newRow("three, one of them under its own code") << twice << QString() << 3;
+    QTest::newRow("the character deleted") << nec << u"纊"_s << 0;
+    QTest::newRow("exact") << readBytes(fixturePath(u"shiftjis-declared.html"_s)) << QString() << 0;
+}
+
+void Test_documentcodec::recodedCharactersAreCounted()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, edit);
+    QFETCH(int, count);
+
+    const DecodedUtf8Document document = decodeDocumentToUtf8(bytes);
+    QCOMPARE(document.format.exact, count == 0 && edit.isEmpty());
+    QString text = textFromUtf8(document.utf8);
+    if (!edit.isEmpty())
+        text.remove(edit);
+    QCOMPARE(countRecoded(utf8FromText(text), document.format), qsizetype(count));
+    QCOMPARE(describeRecoded(utf8FromText(text), document.format).isEmpty(), count == 0);
 }
 
 void Test_documentcodec::unencodableCharacterIsNamed_data()
@@ -280,18 +450,23 @@ void Test_documentcodec::writeRefused_data()
 {
     QTest::addColumn<QString>("target"); // relative to the folder that holds old.html
     QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<QString>("blamed"); // what the reason must name
 
-    QTest::newRow("a folder as the path") << u"sub"_s << false;
-    QTest::newRow("missing folder") << u"missing/new.html"_s << false;
-    QTest::newRow("read-only folder") << u"old.html"_s << true;
+    QTest::newRow("a folder as the path") << u"sub"_s << false << u"フォルダー"_s;
+    QTest::newRow("missing folder") << u"missing/new.html"_s << false << u"フォルダー"_s;
+    QTest::newRow("read-only folder, file not writable")
+        << u"old.html"_s << true << u"ファイルに書き込めません"_s;
+    QTest::newRow("read-only folder, new file")
+        << u"new.html"_s << true << u"フォルダーに書き込めません"_s;
     // Qt would cut the path at the NUL and replace old.html.
-    QTest::newRow("NUL in the path") << u"old.html\0.bak"_s << false;
+    QTest::newRow("NUL in the path") << u"old.html\0.bak"_s << false << u"ファイル名"_s;
 }
 
 void Test_documentcodec::writeRefused()
 {
     QFETCH(QString, target);
     QFETCH(bool, readOnlyFolder);
+    QFETCH(QString, blamed);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -321,6 +496,7 @@ void Test_documentcodec::writeRefused()
     QVERIFY(!status.ok());
     QVERIFY2(status.reason().contains(QDir::toNativeSeparators(folder)),
              qPrintable(status.reason()));
+    QVERIFY2(status.reason().contains(blamed), qPrintable(status.reason()));
     QCOMPARE(readBytes(old), OldContent);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden), entriesBefore);
     QVERIFY(QFileInfo(folder + u"/sub"_s).isDir());
@@ -362,6 +538,111 @@ void Test_documentcodec::writeThroughSymbolicLink()
              (QStringList{u"link.html"_s, u"real"_s}));
     QCOMPARE(QDir(dir.filePath(u"real"_s)).entryList(QDir::Files | QDir::Hidden),
              QStringList{u"page.html"_s});
+}
+
+// Where a rename would change what the file is, it is written in place: in a folder
+// that cannot take a new file, with a second name (a hard link), with an owner or a
+// group that the writer cannot give to a new file. The file keeps its identity (the
+// same inode), its owner and group; nothing is left beside it, and its safety copy,
+// outside the folder, is gone once the write is done. An owner and group that can
+// be given are kept through a rename.
+void Test_documentcodec::writeWhereARenameCannotGo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("asOrdinaryUser");
+    QTest::addColumn<bool>("inPlace");
+
+    QTest::newRow("writable file in a folder that takes no new file")
+        << u"read-only folder"_s << true << true;
+    QTest::newRow("a second name") << u"hard link"_s << false << true;
+    QTest::newRow("another user's file") << u"other owner"_s << true << true;
+    QTest::newRow("own file in a group the user is not in") << u"other group"_s << true << true;
+    QTest::newRow("another user's file, owner kept by the rename")
+        << u"owner given"_s << false << false;
+}
+
+void Test_documentcodec::writeWhereARenameCannotGo()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("owners, groups and hard links of this kind are those of Unix");
+#else
+    QFETCH(QString, kind);
+    QFETCH(bool, asOrdinaryUser);
+    QFETCH(bool, inPlace);
+
+    constexpr uid_t Nobody = 65534;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(u"folder"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + u"/page.html"_s;
+    QVERIFY(writeBytes(path, OldContent));
+    const QByteArray native = QFile::encodeName(path);
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther |
+                                                  QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7777)));
+    QVERIFY(QFile::setPermissions(path, QFile::Permissions(0x6666)));
+    const QString link = folder + u"/second name.html"_s;
+    if (kind == u"read-only folder"_s) {
+        QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x5555)));
+    } else if (kind == u"hard link"_s) {
+        QCOMPARE(::link(native.constData(), QFile::encodeName(link).constData()), 0);
+    } else if (kind == u"other group"_s) {
+        QCOMPARE(::chown(native.constData(), Nobody, 0), 0);
+    } else if (kind == u"owner given"_s) {
+        QCOMPARE(::chown(native.constData(), Nobody, Nobody), 0);
+    }
+    auto restore = qScopeGuard([&] { QFile::setPermissions(folder, QFile::Permissions(0x7777)); });
+    struct stat before;
+    QCOMPARE(::stat(native.constData(), &before), 0);
+    const QStringList entriesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden);
+
+    const QByteArray content = u"<p>新しい内容</p>\n"_s.toUtf8();
+    Status status = Status::success();
+    if (asOrdinaryUser) {
+        AsOrdinaryUser unprivileged;
+        if (!unprivileged.effective())
+            QSKIP("cannot act as an unprivileged user");
+        status = writeFileAtomically(path, content);
+    } else {
+        status = writeFileAtomically(path, content);
+    }
+    QVERIFY2(status.ok(), qPrintable(status.reason()));
+
+    QCOMPARE(readBytes(path), content);
+    struct stat after;
+    QCOMPARE(::stat(native.constData(), &after), 0);
+    QCOMPARE(after.st_ino == before.st_ino, inPlace);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_nlink, before.st_nlink);
+    if (kind == u"hard link"_s)
+        QCOMPARE(readBytes(link), content);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden), entriesBefore);
+    QVERIFY(!safetyCopyFolder().startsWith(dir.path()));
+    QCOMPARE(safetyCopyOf(path), QString());
+#endif
+}
+
+// A save that went through leaves nothing but the file in its folder, nor a safety
+// copy; a name left by an interrupted save of the same document is removed.
+void Test_documentcodec::writeLeavesNothingBeside()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"page.html"_s);
+    QVERIFY(writeBytes(path, OldContent));
+    QVERIFY(writeBytes(dir.filePath(u".page.html.tolvane-saving"_s), "left by a killed save"));
+    QVERIFY(writeBytes(dir.filePath(u".other.html.tolvane-saving"_s), "another document's"));
+    QVERIFY(writeBytes(dir.filePath(u"page.html.tolvane-saving"_s), "not the program's name"));
+
+    QVERIFY(writeFileAtomically(path, QByteArrayLiteral("new content\n")).ok());
+    QCOMPARE(readBytes(path), QByteArrayLiteral("new content\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{u".other.html.tolvane-saving"_s, u"page.html"_s,
+                          u"page.html.tolvane-saving"_s}));
+    QCOMPARE(safetyCopyOf(path), QString());
 }
 
 void Test_documentcodec::readRefused_data()

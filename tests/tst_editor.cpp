@@ -5,13 +5,15 @@
 #include "components/sourceeditor.h"
 #include "support/testfiles.h"
 
-#include <Qsci/qscilexerhtml.h>
+#include "components/htmllexer.h"
+#include "components/htmlstyling.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -99,6 +101,11 @@ private slots:
     void setTextStartsAfreshButReplaceAllIsAnEdit();
     void replaceAllKeepsThePlace();
     void editorShowsHtmlWithLineNumbersInJapaneseMonospace();
+    void coloursMarkup_data();
+    void coloursMarkup();
+    void colouringFollowsAnEditIntoLaterLines();
+    void pagesThatEndedTheLexerAreShown_data();
+    void pagesThatEndedTheLexerAreShown();
 };
 
 void Test_editor::textReadsBackUnchanged_data()
@@ -153,6 +160,10 @@ void Test_editor::loadThenSaveKeepsBytes_data()
                             u"eucjp-declared.html"_s,
                             u"utf8-bom-crlf.html"_s,
                             u"utf16le-bom-crlf.txt"_s,
+                            u"utf8-declared-invalid.html"_s,
+                            u"utf8-mostly.txt"_s,
+                            u"utf8-bom-invalid.txt"_s,
+                            u"all-bytes.bin"_s,
                             u"endings-mixed.txt"_s,
                             u"nul.txt"_s,
                             u"empty.txt"_s};
@@ -412,14 +423,14 @@ void Test_editor::replaceAllKeepsThePlace()
 void Test_editor::editorShowsHtmlWithLineNumbersInJapaneseMonospace()
 {
     SourceEditor editor;
-    QVERIFY(qobject_cast<QsciLexerHTML *>(editor.lexer()));
+    QVERIFY(qobject_cast<HtmlLexer *>(editor.lexer()));
     QVERIFY(editor.isUtf8());
     QCOMPARE(editor.wrapMode(), QsciScintilla::WrapNone);
     QVERIFY(editor.marginLineNumbers(0));
 
     // Columns line up (fontconfig calls IPAGothic "dual width", not fixed pitch: its
     // Japanese characters are two columns wide), and Japanese has glyphs.
-    const QFont font = editor.lexer()->font(QsciLexerHTML::Default);
+    const QFont font = editor.lexer()->font(htmlstyling::Text);
     const QFontMetrics metrics(font);
     const QString family = QFontInfo(font).family();
     QCOMPARE(metrics.horizontalAdvance(u'i'), metrics.horizontalAdvance(u'W'));
@@ -432,6 +443,158 @@ void Test_editor::editorShowsHtmlWithLineNumbersInJapaneseMonospace()
     QVERIFY(narrow > 0);
     editor.setText(QString(100000, u'\n'));
     QVERIFY(editor.marginWidth(0) > narrow);
+}
+
+// ---- Colouring ----
+
+namespace {
+
+// The style of the first byte of `part` (the first occurrence at or after `from`).
+int styleOf(SourceEditor &editor, const QByteArray &part, qsizetype from = 0)
+{
+    const qsizetype at = QByteArrayView(editor.utf8Text()).indexOf(part, from);
+    if (at < 0)
+        return -1;
+    return int(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, long(at)));
+}
+
+void colourAll(SourceEditor &editor)
+{
+    editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+}
+
+} // namespace
+
+void Test_editor::coloursMarkup_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("part");
+    QTest::addColumn<int>("style");
+
+    using namespace htmlstyling;
+    const QByteArray page =
+        "<!DOCTYPE html>\n<p class=\"intro\" id='x' lang=ja>日本 &amp; &nbsp x</p>\n"
+        "<!-- one\ntwo -->after <!-->short\n<script>if (a<b) s = '<p>';</script>\n"
+        "<style>\np > a {}\n</style>\n<![CDATA[ c ]]>\n<?php $a->b ?>\n<%= v %>\n";
+    QTest::newRow("declaration") << page << QByteArray("DOCTYPE") << int(Declaration);
+    QTest::newRow("tag") << page << QByteArray("<p class") << int(Tag);
+    QTest::newRow("attribute name") << page << QByteArray("class") << int(AttributeName);
+    QTest::newRow("double-quoted value") << page << QByteArray("intro") << int(DoubleQuoted);
+    QTest::newRow("single-quoted value") << page << QByteArray("'x'") << int(SingleQuoted);
+    QTest::newRow("value without quotes") << page << QByteArray("ja>") << int(Value);
+    QTest::newRow("text") << page << QByteArray("日本") << int(Text);
+    QTest::newRow("entity") << page << QByteArray("&amp;") << int(Entity);
+    QTest::newRow("no entity without ;") << page << QByteArray("&nbsp x") << int(Text);
+    QTest::newRow("comment on its second line") << page << QByteArray("two") << int(Comment);
+    QTest::newRow("text after the comment") << page << QByteArray("after") << int(Text);
+    QTest::newRow("text after an empty comment") << page << QByteArray("short") << int(Text);
+    QTest::newRow("script contents") << page << QByteArray("if (a<b)") << int(ScriptText);
+    QTest::newRow("no tag inside a script") << page << QByteArray("<p>'") << int(ScriptText);
+    QTest::newRow("end of the script") << page << QByteArray("</script>") << int(Tag);
+    QTest::newRow("style contents on the next line")
+        << page << QByteArray("p > a") << int(ScriptText);
+    QTest::newRow("CDATA") << page << QByteArray(" c ]]>") << int(CData);
+    QTest::newRow("processing instruction past a >")
+        << page << QByteArray("b ?>") << int(Instruction);
+    QTest::newRow("server code") << page << QByteArray(" v %>") << int(Instruction);
+}
+
+void Test_editor::coloursMarkup()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, part);
+    QFETCH(int, style);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"page.html"_s);
+    QVERIFY(writeBytes(path, page));
+    SourceEditor editor;
+    QVERIFY(editor.LoadFile(path));
+    colourAll(editor);
+    QCOMPARE(styleOf(editor, part), style);
+}
+
+// Typing "<!--" at the top makes the lines below a comment, and closing it makes
+// them text again: each line starts from the state its line above ended in.
+void Test_editor::colouringFollowsAnEditIntoLaterLines()
+{
+    SourceEditor editor;
+    editor.resize(400, 300);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setText(u"\n<p>one</p>\n<p>two</p>\n"_s);
+    editor.viewport()->repaint();
+    QCOMPARE(styleOf(editor, "two"), int(htmlstyling::Text));
+
+    QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, QPoint(60, 5));
+    QTest::keyClick(&editor, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(&editor, u"<!--"_s);
+    editor.viewport()->repaint();
+    QCOMPARE(styleOf(editor, "two"), int(htmlstyling::Comment));
+
+    QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(&editor, u"-->"_s);
+    editor.viewport()->repaint();
+    QCOMPARE(styleOf(editor, "two"), int(htmlstyling::Comment));
+    QTest::keyClick(&editor, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&editor, Qt::Key_Down);
+    QTest::keyClick(&editor, Qt::Key_End);
+    QTest::keyClicks(&editor, u"-->"_s);
+    editor.viewport()->repaint();
+    QCOMPARE(styleOf(editor, "two"), int(htmlstyling::Text));
+}
+
+// Pages on which the HTML lexer that comes with the editor component ended the
+// process (its failed internal check aborts): a server block opened twice and
+// closed as a processing instruction before "<!", alone and in random bytes, and
+// random bytes. Each is opened, Ctrl+End and Ctrl+Home are pressed, every line is
+// coloured. A page that is not text is shown without colours.
+void Test_editor::pagesThatEndedTheLexerAreShown_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<bool>("coloured");
+
+    QByteArray random(200 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(5);
+    generator.fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+    QTest::newRow("server code, then a declaration") << QByteArray("<%<%?><!") << true;
+    QTest::newRow("the same inside a page")
+        << QByteArray("<html><body>\n<p>a</p><%<%?><!-- x -->\n</body></html>\n") << true;
+    QTest::newRow("200 KB of random bytes") << random << false;
+    QTest::newRow("random bytes after the sequence") << QByteArray("<%<%?><!") + random << false;
+    QTest::newRow("NUL bytes") << QByteArray("<p>a\0b</p>\n<%<%?><!\n", 20) << false;
+}
+
+void Test_editor::pagesThatEndedTheLexerAreShown()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(bool, coloured);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"page.html"_s);
+    QVERIFY(writeBytes(path, page));
+    SourceEditor editor;
+    editor.resize(600, 400);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QVERIFY(editor.LoadFile(path));
+    editor.viewport()->repaint();
+    QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, QPoint(60, 5));
+    QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);
+    editor.viewport()->repaint();
+    QTest::keyClick(&editor, Qt::Key_Home, Qt::ControlModifier);
+    editor.viewport()->repaint();
+    colourAll(editor);
+
+    const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED), length);
+    bool anyMarkup = false;
+    for (long position = 0; position < length; ++position) {
+        const long style = editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, position);
+        QVERIFY(style >= 0 && style < htmlstyling::StyleCount);
+        anyMarkup = anyMarkup || style != htmlstyling::Text;
+    }
+    QCOMPARE(anyMarkup, coloured);
 }
 
 QTEST_MAIN(Test_editor)

@@ -8,9 +8,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QToolBar>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -80,6 +83,27 @@ private slots:
         QCOMPARE(sandbox->read(u"site/b.html"_s), QByteArray());
     }
 
+    // A copy writes a character read under a duplicate code under its own code:
+    // the user is told, as after a save.
+    void copyThatChangesCodesIsTold()
+    {
+        const QByteArray nec = QByteArray("<meta charset=\"Shift_JIS\">\n\xed\x40\x82\xcd\n");
+        sandbox->write(u"site/a.html"_s, nec);
+        sandbox->writeState(sandbox->path(u"site"_s), sandbox->path(u"site"_s),
+                            sandbox->path(u"site/a.html"_s));
+        window->RestoreState();
+        window->Option1[1]->setChecked(true);
+        window->Text5->setText(u"copy"_s);
+        emit window->Command6->clicked();
+
+        QByteArray written = nec;
+        written.replace("\xed\x40", "\xfa\x5c");
+        QCOMPARE(sandbox->read(u"site/copy.html"_s), written);
+        QVERIFY2(window->message().contains(u"1 文字"_s), qPrintable(window->message()));
+        QVERIFY2(window->message().contains(sandbox->path(u"site/copy.html"_s)),
+                 qPrintable(window->message()));
+    }
+
     void createFailureIsToldAndStillRefreshes()
     {
         openSite();
@@ -91,6 +115,50 @@ private slots:
         QVERIFY2(window->message().contains(sandbox->path(u"site/img"_s)),
                  qPrintable(window->message()));
         QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
+    }
+
+    // With no folder recorded, both lists show the current folder and a new file
+    // is made there, never at the root of the file system.
+    void createWithNoFolderRecordedUsesTheCurrentFolder_data()
+    {
+        QTest::addColumn<QByteArray>("state"); // property.ini; empty: none
+        QTest::newRow("no property.ini") << QByteArray();
+        QTest::newRow("property.ini naming no folder") << QByteArray("\"\"\r\n").repeated(3);
+        QTest::newRow("property.ini naming a missing folder")
+            << QByteArray("\"/no/such/folder\"\r\n").repeated(3);
+    }
+
+    void createWithNoFolderRecordedUsesTheCurrentFolder()
+    {
+        QFETCH(QByteArray, state);
+        if (!state.isEmpty())
+            sandbox->write(u"property.ini"_s, state);
+        const QString name = u"tolvane-new-%1"_s.arg(QCoreApplication::applicationPid());
+        const QString atRoot = QDir::rootPath() + name + u".html"_s;
+        auto removeStray = qScopeGuard([&] { QFile::remove(atRoot); });
+        makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->Dir1->Path(), sandbox->path());
+        QCOMPARE(window->File1->Path(), sandbox->path());
+
+        // The toolbar's "新規作成" opens the create panel.
+        QAction *create = nullptr;
+        for (QAction *action : window->tbToolBar->actions()) {
+            if (action->data().toString() == u"file"_s)
+                create = action;
+        }
+        QVERIFY(create);
+        QTest::mouseClick(window->tbToolBar->widgetForAction(create), Qt::LeftButton);
+        QTRY_VERIFY(window->Frame1->isVisible());
+        QTest::mouseClick(window->Option1[0], Qt::LeftButton);
+        QTest::mouseClick(window->Text5, Qt::LeftButton);
+        QTest::keyClicks(window->Text5, name);
+        QTest::mouseClick(window->Command6, Qt::LeftButton);
+
+        QVERIFY(sandbox->exists(name + u".html"_s));
+        QVERIFY(!QFileInfo::exists(atRoot));
+        QVERIFY(window->Combo1->entries().contains(name + u".html"_s));
     }
 
     // ---------------------------------------------------------------- delete

@@ -34,7 +34,14 @@ class TestMainRoad : public QObject, WindowFixture {
         sandbox->write(u"site/sub/inner.html"_s, "<p>inner</p>\n");
     }
 
-    void openFolder(const QString &folder) { QVERIFY(window->Dir1->setPath(folder)); }
+    // The shown window's folder tree opens the folder (its first showing restores
+    // the recorded state, which would take the lists elsewhere).
+    void openFolder(const QString &folder)
+    {
+        if (!window->isVisible())
+            showWindow();
+        QVERIFY(window->Dir1->setPath(folder));
+    }
 
 private slots:
     void init() { startWindowTest(); }

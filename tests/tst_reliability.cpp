@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -248,6 +249,7 @@ private slots:
 
     void hostileDocument_data();
     void hostileDocument();
+    void pageWithBytesThatAreNotUtf8IsEditedAsUtf8();
     void restoredDocumentIsTold_data();
     void restoredDocumentIsTold();
     void documentChangesWhileRead_data();
@@ -420,17 +422,22 @@ void Test_reliability::loadRefused()
 void Test_reliability::hostileDocument_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("told");   // what the message area must say; empty: nothing
-    QTest::addColumn<bool>("sameBytes"); // saving it unedited writes the same bytes
+    QTest::addColumn<QString>("told");       // what the message area must say; empty: nothing
+    QTest::addColumn<bool>("sameBytes");     // saving it unedited writes the same bytes
+    QTest::addColumn<QString>("toldAtSave"); // what the save must say; empty: nothing
 
-    QTest::newRow("binary file named .html") << u"binary"_s << u"Latin-1"_s << true;
-    QTest::newRow("invalid UTF-8") << u"invalid-utf8"_s << u"Latin-1"_s << true;
+    QTest::newRow("binary file named .html") << u"binary"_s << u"Latin-1"_s << true << QString();
+    QTest::newRow("invalid UTF-8")
+        << u"invalid-utf8"_s << u"UTF-8 ではないバイトが 6 個"_s << true << QString();
     // An empty text is saved as an empty file, without its mark.
-    QTest::newRow("byte order mark alone") << u"bom-only"_s << QString() << false;
-    QTest::newRow("NUL bytes") << u"nul"_s << QString() << true;
-    QTest::newRow("Shift_JIS with duplicate codes") << u"inexact"_s << u"Shift_JIS"_s << false;
-    QTest::newRow("10 MB on one line (slow)") << u"long-line"_s << QString() << true;
-    QTest::newRow("100 MB document (slow)") << u"huge"_s << QString() << true;
+    QTest::newRow("byte order mark alone") << u"bom-only"_s << QString() << false << QString();
+    QTest::newRow("NUL bytes") << u"nul"_s << QString() << true << QString();
+    QTest::newRow("Shift_JIS with duplicate codes")
+        << u"inexact"_s << u"Shift_JIS"_s << false << u"1 文字"_s;
+    QTest::newRow("UTF-16 with a lone surrogate")
+        << u"lone-surrogate"_s << u"UTF-16LE"_s << false << u"1 文字"_s;
+    QTest::newRow("10 MB on one line (slow)") << u"long-line"_s << QString() << true << QString();
+    QTest::newRow("100 MB document (slow)") << u"huge"_s << QString() << true << QString();
 }
 
 void Test_reliability::hostileDocument()
@@ -438,6 +445,7 @@ void Test_reliability::hostileDocument()
     QFETCH(QString, kind);
     QFETCH(QString, told);
     QFETCH(bool, sameBytes);
+    QFETCH(QString, toldAtSave);
 
     const QString site = makeSite();
     const QString path = site + u"/page.html"_s;
@@ -453,6 +461,8 @@ void Test_reliability::hostileDocument()
         bytes = QByteArray("<p>a\0b</p>\r\n", 12) + u"<p>日本\0語</p>"_s.toUtf8() + '\0';
     } else if (kind == u"inexact"_s) {
         bytes = readBytes(fixturePath(u"shiftjis-nec-selected.html"_s));
+    } else if (kind == u"lone-surrogate"_s) {
+        bytes = readBytes(fixturePath(u"utf16le-lone-surrogate.txt"_s));
     }
     QElapsedTimer clock;
     clock.start();
@@ -493,7 +503,12 @@ void Test_reliability::hostileDocument()
     // (the mark of an empty text, a character with two codes) the same text.
     const QString text = window->RichTextBox1->Text();
     press(window->Command1);
-    QVERIFY2(window->message().isEmpty(), qPrintable(window->message()));
+    if (toldAtSave.isEmpty()) {
+        QVERIFY2(window->message().isEmpty(), qPrintable(window->message()));
+    } else {
+        QVERIFY2(window->message().contains(toldAtSave), qPrintable(window->message()));
+        QVERIFY2(window->message().contains(path), qPrintable(window->message()));
+    }
     if (sameBytes) {
         QCOMPARE(digest(path), before);
     } else {
@@ -507,6 +522,46 @@ void Test_reliability::hostileDocument()
 
     window->RichTextBox1->setText(QString()); // frees the large text before the next steps
     checkStillWorking();
+}
+
+// A UTF-8 page with bytes that are not UTF-8, opened with a double click on its
+// entry: its Japanese reads as Japanese, the user is told of the bytes, and Japanese
+// typed at its start is saved with every other byte as it was.
+void Test_reliability::pageWithBytesThatAreNotUtf8IsEditedAsUtf8()
+{
+    const QString site = makeSite();
+    const QString path = site + u"/page.html"_s;
+    const QByteArray bytes = readBytes(fixturePath(u"utf8-declared-invalid.html"_s));
+    QVERIFY(writeBytes(path, bytes));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(window->Dir1->setPath(site));
+
+    ChooserList *list = window->Combo1->list();
+    const int row = int(window->Combo1->entries().indexOf(u"page.html"_s));
+    QVERIFY(row >= 0);
+    const QPoint entry = list->visualRect(list->model()->index(row, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, entry);
+    QTRY_COMPARE(window->CurrentFile, path);
+    QVERIFY2(window->message().contains(u"UTF-8 ではないバイトが 8 個"_s),
+             qPrintable(window->message()));
+    QVERIFY2(window->message().contains(path), qPrintable(window->message()));
+    QVERIFY(window->RichTextBox1->Text().contains(u"<p>日本語のページ</p>"_s));
+
+    QWidget *editor = window->RichTextBox1->viewport();
+    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(80, 8));
+    QTest::keyClick(window->RichTextBox1, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(window->RichTextBox1, u"<!-- "_s);
+    // Japanese comes from the input method, committed into the editor.
+    QInputMethodEvent typed;
+    typed.setCommitString(u"追記しました"_s);
+    QCoreApplication::sendEvent(window->RichTextBox1, &typed);
+    QTest::keyClicks(window->RichTextBox1, u" -->"_s);
+    QTest::mouseClick(window->Command1, Qt::LeftButton);
+    QVERIFY2(window->message().isEmpty(), qPrintable(window->message()));
+    QCOMPARE(readBytes(path).toHex(' '),
+             QByteArray(u"<!-- 追記しました -->"_s.toUtf8() + bytes).toHex(' '));
 }
 
 // The document recorded in property.ini is read at the start as one opened from

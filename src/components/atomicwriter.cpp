@@ -1,11 +1,25 @@
 #include "components/atomicwriter.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
+#include <QStandardPaths>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <dirent.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -54,8 +68,8 @@ QString describeFailure(int error, const QFileDevice &file)
     }
 }
 
-// The file a write through this path lands in: symbolic links are followed the way
-// QSaveFile follows them, so the folder checked is the one the file is written in.
+// The file a write through this path lands in: symbolic links are followed to the
+// file they name, so the folder checked is the one the file is written in.
 QFileInfo finalTarget(const QString &path)
 {
     QFileInfo info(path);
@@ -63,6 +77,440 @@ QFileInfo finalTarget(const QString &path)
         info.setFile(info.symLinkTarget());
     return info;
 }
+
+// A short key of some bytes: 16 hexadecimal digits of their SHA-1.
+QString keyOf(QByteArrayView bytes)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+// The safety copies of a file are named "<key of its path>-<key of the content
+// being written>-<its name>": the first key finds them, the second tells a copy
+// whose write ended from one whose write may have been cut short.
+QString pathKey(const QString &absolute)
+{
+    return keyOf(QFile::encodeName(absolute));
+}
+
+QString contentKey(QByteArrayView content)
+{
+    return keyOf(content);
+}
+
+QString safetyCopyName(const QString &absolute, QByteArrayView writing)
+{
+    // The name of the file after the keys, within the 255 bytes of a name.
+    QString name = QFileInfo(absolute).fileName();
+    while (QFile::encodeName(name).size() > 200)
+        name.chop(1);
+    return safetyCopyFolder() + u'/' + pathKey(absolute) + u'-' + contentKey(writing) + u'-' + name;
+}
+
+// The key of the content that the write a safety copy guards was writing.
+QString writingKey(const QString &safetyCopy)
+{
+    return QFileInfo(safetyCopy).fileName().mid(17, 16);
+}
+
+#ifdef Q_OS_UNIX
+
+// The name a new file takes for the moment between its write and the rename over
+// the target: the program's own, recognisable beside the document. A name too
+// long for the file system is shortened (a name is at most 255 bytes).
+constexpr char SavingSuffix[] = ".tolvane-saving";
+// Without unnamed files, each save names its file from the start, with a random
+// part so that two saves never share it.
+constexpr char NamedPrefix[] = ".tolvane-";
+
+QByteArray shortened(const QByteArray &name, qsizetype room)
+{
+    constexpr qsizetype NameMax = 255;
+    return name.left(std::max<qsizetype>(1, NameMax - room));
+}
+
+QByteArray savingName(const QByteArray &name)
+{
+    return '.' + shortened(name, 1 + qsizetype(sizeof SavingSuffix) - 1) + SavingSuffix;
+}
+
+// Why a system call failed, in the words the program uses.
+QString describeError(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return u"許可がありません"_s;
+    case ENOENT:
+        return u"見つかりません"_s;
+    case ENOSPC:
+        return u"ディスクに空きがありません"_s;
+#ifdef EDQUOT
+    case EDQUOT:
+        return u"ディスクの使用量の上限を超えました"_s;
+#endif
+    case EROFS:
+        return u"読み取り専用の場所です"_s;
+    case EISDIR:
+        return u"フォルダーです"_s;
+    case ENAMETOOLONG:
+        return u"名前が長すぎます"_s;
+    case 0:
+        return u"途中までしか書き込めませんでした"_s;
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+// A file descriptor closed at the end of its scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// The file being written and what the write must keep of it.
+struct Target {
+    QByteArray path;   // the file itself, symbolic links followed
+    QByteArray folder; // the folder it lies in
+    QByteArray name;   // its name in that folder
+    bool exists = false;
+    struct stat info = {};
+
+    QByteArray inFolder(const QByteArray &entry) const { return folder + '/' + entry; }
+};
+
+// Writes all of bytes at offset, going on after a partial write; a write that
+// gives up before the end leaves its errno (0 when none was given).
+bool writeAll(int fd, const QByteArray &bytes, off_t offset, int *error)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = n < 0 ? errno : 0;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool syncFile(int fd, int *error)
+{
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) {
+            *error = errno;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Flushes the folder, so that a rename in it survives a power cut. A file system
+// that cannot flush a folder is left as it is.
+void syncFolder(const QByteArray &folder)
+{
+    const Descriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.isOpen())
+        ::fsync(fd.get());
+}
+
+// Removes what this document's interrupted saves left beside it: the program's own
+// names for it, regular files of this user only.
+void removeLeftovers(const Target &target, bool listFolder)
+{
+    const auto removeIfOurs = [&](const QByteArray &entry) {
+        struct stat info;
+        const QByteArray path = target.inFolder(entry);
+        if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid())
+            ::unlink(path.constData());
+    };
+    removeIfOurs(savingName(target.name));
+    if (!listFolder)
+        return;
+    const QByteArray prefix =
+        '.' + shortened(target.name, 1 + qsizetype(sizeof NamedPrefix) - 1 + 8) + NamedPrefix;
+    DIR *dir = ::opendir(target.folder.constData());
+    if (!dir)
+        return;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArrayView entryName(entry->d_name);
+        if (entryName.size() == prefix.size() + 8 && entryName.startsWith(prefix) &&
+            std::all_of(entryName.end() - 8, entryName.end(),
+                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+            removeIfOurs(entryName.toByteArray());
+    }
+    ::closedir(dir);
+}
+
+enum class Outcome { Written, Failed, InPlace };
+
+struct Attempt {
+    Outcome outcome;
+    Status status = Status::success();
+};
+
+Attempt failed(const QString &what, const QString &shown, int error)
+{
+    return {Outcome::Failed,
+            Status::failure(u"%1: %2 (%3)"_s.arg(what, shown, describeError(error)))};
+}
+
+// A new file in the target's folder that takes the target's place by a rename.
+// Where that would change what the file is, the outcome is InPlace and nothing
+// was changed.
+Attempt replaceByRename(const Target &target, const QByteArray &bytes, const QString &shown)
+{
+    const auto cannotTakeNewFile = [&](int error) {
+        return target.exists && (error == EACCES || error == EPERM);
+    };
+    [[maybe_unused]] bool unnamed = false;
+    QByteArray named;
+    int fd = -1;
+#ifdef O_TMPFILE
+    fd = ::open(target.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    unnamed = fd >= 0;
+    if (fd < 0 && cannotTakeNewFile(errno))
+        return {Outcome::InPlace};
+        // Any other failure: the file system may have no unnamed files.
+#endif
+    if (fd < 0) {
+        removeLeftovers(target, true);
+        for (int tries = 0; fd < 0 && tries < 16; ++tries) {
+            named = '.' + shortened(target.name, 1 + qsizetype(sizeof NamedPrefix) - 1 + 8) +
+                    NamedPrefix +
+                    QByteArray::number(QRandomGenerator::system()->generate() | 0x10000000u, 16)
+                        .right(8);
+            fd = ::open(target.inFolder(named).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        0666);
+            if (fd < 0 && errno != EEXIST)
+                break;
+        }
+        if (fd < 0) {
+            if (cannotTakeNewFile(errno))
+                return {Outcome::InPlace};
+            return failed(u"保存先のフォルダーに書き込めません"_s, shown, errno);
+        }
+    }
+    const Descriptor file(fd);
+    const auto discard = [&] {
+        if (!named.isEmpty())
+            ::unlink(target.inFolder(named).constData());
+    };
+
+    // The new file takes the old one's owner, group and permissions; one whose
+    // owner or group cannot be given is written in place instead.
+    if (target.exists) {
+        if ((target.info.st_uid != ::geteuid() || target.info.st_gid != ::getegid()) &&
+            ::fchown(fd, target.info.st_uid, target.info.st_gid) != 0) {
+            discard();
+            return {Outcome::InPlace};
+        }
+        ::fchmod(fd, target.info.st_mode & 0777);
+    }
+    int error = 0;
+    if (!writeAll(fd, bytes, 0, &error) || !syncFile(fd, &error)) {
+        discard();
+        return failed(u"ファイルに書き込めません"_s, shown, error);
+    }
+
+    // The unnamed file gets its name at the last moment; a name left by an
+    // interrupted save is the program's own and goes.
+#ifdef O_TMPFILE
+    if (unnamed) {
+        named = savingName(target.name);
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        const QByteArray link = target.inFolder(named);
+        int linked =
+            ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, link.constData(), AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno == EEXIST) {
+            ::unlink(link.constData());
+            linked =
+                ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, link.constData(), AT_SYMLINK_FOLLOW);
+        }
+        // Without /proc, a process that may read any folder links the file itself.
+        if (linked != 0 && errno == ENOENT)
+            linked = ::linkat(fd, "", AT_FDCWD, link.constData(), AT_EMPTY_PATH);
+        if (linked != 0) {
+            const int linkError = errno;
+            named.clear();
+            return failed(u"ファイルを保存できません"_s, shown, linkError);
+        }
+    }
+#endif
+    const QByteArray temporary = target.inFolder(named);
+#ifdef RENAME_EXCHANGE
+    // The new file and the old one trade names at once; then the old one loses
+    // its name, and its blocks are freed only when it is closed. A rename over the
+    // old file would free them while the new one still has its own name, a moment
+    // in which an interruption leaves that name behind.
+    if (target.exists) {
+        const Descriptor oldFile(::open(target.path.constData(), O_RDONLY | O_CLOEXEC));
+        if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.path.constData(),
+                        RENAME_EXCHANGE) == 0) {
+            ::unlink(temporary.constData());
+            syncFolder(target.folder);
+            return {Outcome::Written};
+        }
+    }
+#endif
+    if (::rename(temporary.constData(), target.path.constData()) != 0) {
+        const int renameError = errno;
+        discard();
+        return failed(u"ファイルを保存できません"_s, shown, renameError);
+    }
+    syncFolder(target.folder);
+    return {Outcome::Written};
+}
+
+// The whole content of an open file.
+bool readAll(int fd, QByteArray *bytes, int *error)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        *error = errno;
+        return false;
+    }
+    QByteArray data(qsizetype(info.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::pread(fd, data.data() + done, size_t(data.size() - done), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *error = errno;
+            return false;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    data.truncate(done);
+    *bytes = std::move(data);
+    return true;
+}
+
+// Writes the file over its old content. Its old content is first kept as a safety
+// copy; one already there (left by an earlier write that did not finish, while the
+// file itself may be damaged) is kept as it is. The copy goes once the new content
+// is flushed and reads back the same.
+Status writeInPlace(const Target &target, const QByteArray &bytes, const QString &shown)
+{
+    const Descriptor file(::open(target.path.constData(), O_RDWR | O_CLOEXEC));
+    if (!file.isOpen())
+        return failed(u"ファイルに書き込めません"_s, shown, errno).status;
+#ifdef FALLOC_FL_KEEP_SIZE
+    // The room the new content needs is taken before anything is written, without
+    // changing the file: a full disk refuses the save while the file is whole.
+    if (::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) != 0 &&
+        (errno == ENOSPC
+#ifdef EDQUOT
+         || errno == EDQUOT
+#endif
+         ))
+        return failed(u"ファイルに書き込めません"_s, shown, errno).status;
+#endif
+
+    // The content now in the file, and the safety copy an earlier write may have
+    // kept. That copy still guards a file the write may have cut short, unless the
+    // file holds exactly what that write was writing (it ended before the copy was
+    // removed): then the copy is stale and the file's content is copied afresh.
+    QByteArray old;
+    int error = 0;
+    if (!readAll(file.get(), &old, &error))
+        return failed(u"ファイルを読み込めません"_s, shown, error).status;
+    const QString absolute = QFile::decodeName(target.path);
+    QString safety = safetyCopyOf(absolute);
+    if (!safety.isEmpty() && writingKey(safety) == contentKey(old)) {
+        QFile::remove(safety);
+        safety.clear();
+    }
+    // The copy is named after what this write writes.
+    const QString guarding = safetyCopyName(absolute, bytes);
+    const auto cannotCopy = [&](const QString &why) {
+        return Status::failure(
+            u"安全のための写しを作れないため、書き込みませんでした: %1 (%2)"_s.arg(shown, why));
+    };
+    if (!QDir().mkpath(QFileInfo(guarding).absolutePath()))
+        return cannotCopy(QDir::toNativeSeparators(QFileInfo(guarding).absolutePath()));
+    if (safety.isEmpty()) {
+        if (const Status copied = writeFileAtomically(guarding, old); !copied)
+            return cannotCopy(copied.reason());
+    } else if (safety != guarding && ::rename(QFile::encodeName(safety).constData(),
+                                              QFile::encodeName(guarding).constData()) != 0) {
+        return cannotCopy(describeError(errno));
+    }
+    safety = guarding;
+
+    QByteArray written;
+    const bool done = writeAll(file.get(), bytes, 0, &error) &&
+                      [&] {
+                          while (::ftruncate(file.get(), off_t(bytes.size())) != 0) {
+                              if (errno != EINTR) {
+                                  error = errno;
+                                  return false;
+                              }
+                          }
+                          return true;
+                      }() &&
+                      syncFile(file.get(), &error) && readAll(file.get(), &written, &error);
+    if (!done || written != bytes) {
+        return Status::failure(u"ファイルに書き込めません: %1 (%2)。元の内容は %3 にあります"_s.arg(
+            shown, describeError(done ? EIO : error), QDir::toNativeSeparators(safety)));
+    }
+    QFile::remove(safety);
+    return Status::success();
+}
+
+Status writeFileUnix(const QFileInfo &final, const QByteArray &bytes, const QString &shown)
+{
+    Target target;
+    target.path = QFile::encodeName(final.absoluteFilePath());
+    target.folder = QFile::encodeName(final.absolutePath());
+    target.name = QFile::encodeName(final.fileName());
+    if (::stat(target.path.constData(), &target.info) == 0) {
+        target.exists = true;
+        if (!S_ISREG(target.info.st_mode))
+            return Status::failure(u"通常のファイルではありません: "_s + shown);
+    } else if (errno != ENOENT) {
+        return failed(u"ファイルに書き込めません"_s, shown, errno).status;
+    }
+
+    // A name left by an interrupted save of this document.
+    removeLeftovers(target, false);
+
+    // Other names of the file would keep the old content after a rename.
+    Attempt attempt{Outcome::InPlace};
+    if (!target.exists || target.info.st_nlink <= 1)
+        attempt = replaceByRename(target, bytes, shown);
+    Status status = attempt.status;
+    if (attempt.outcome == Outcome::InPlace)
+        status = writeInPlace(target, bytes, shown);
+    // A safety copy left by an earlier write in place is no longer needed.
+    if (status && attempt.outcome == Outcome::Written && target.exists) {
+        if (const QString stale = safetyCopyOf(QFile::decodeName(target.path)); !stale.isEmpty())
+            QFile::remove(stale);
+    }
+    return status;
+}
+
+#endif // Q_OS_UNIX
 
 } // namespace
 
@@ -119,6 +567,21 @@ Status readWholeFile(const QString &path, QByteArray *bytes)
     return Status::success();
 }
 
+QString safetyCopyFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           u"/tolvane/safety"_s;
+}
+
+QString safetyCopyOf(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QStringList copies =
+        QDir(safetyCopyFolder())
+            .entryList({pathKey(absolute) + u"-*"_s}, QDir::Files | QDir::Hidden, QDir::Name);
+    return copies.isEmpty() ? QString() : safetyCopyFolder() + u'/' + copies.first();
+}
+
 Status writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     const QString shown = shownPath(path);
@@ -129,7 +592,9 @@ Status writeFileAtomically(const QString &path, const QByteArray &bytes)
         return Status::failure(u"ファイルではなくフォルダーです: "_s + shown);
     if (!QFileInfo(target.absolutePath()).isDir())
         return Status::failure(u"保存先のフォルダーがありません: "_s + shown);
-
+#ifdef Q_OS_UNIX
+    return writeFileUnix(target, bytes, shown);
+#else
     // QSaveFile writes a temporary file beside the target and renames it over the
     // target only in commit(), keeping the target's permissions and writing through
     // a symbolic link to the file it names.
@@ -168,4 +633,5 @@ Status writeFileAtomically(const QString &path, const QByteArray &bytes)
             u"ファイルを保存できません: %1 (%2)"_s.arg(shown, describeFailure(errno, file)));
     }
     return Status::success();
+#endif
 }

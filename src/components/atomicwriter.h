@@ -1,11 +1,23 @@
-// Whole-file reads and atomic whole-file writes.
+// Whole-file reads and safe whole-file writes.
 //
 // Every file the program writes (documents, new files, the settings files) goes
-// through writeFileAtomically: the bytes go to a temporary file beside the target,
-// every write is checked for a shortfall (a full disk cuts a write short without an
-// error), and only a complete file replaces the target. A failed or interrupted
-// write leaves the old file whole. Permissions are kept; a symbolic link stays a
-// link and the file it names is written.
+// through writeFileAtomically. Every write is checked for a shortfall (a full disk
+// cuts a write short without an error). Permissions are kept; a symbolic link stays
+// a link and the file it names is written.
+//
+// Where it can, the writer puts the bytes in a new file beside the target, flushes
+// it to the disk, renames it over the target and flushes the folder, so that a
+// failed or interrupted save leaves the old file whole and the new name survives a
+// power cut. On Linux the new file has no name until the moment of the rename; a
+// name it was given just before (".<name>.tolvane-saving") and that an interruption
+// left behind is removed by the next save of the same document.
+//
+// A rename would change what the file is where the folder cannot take a new file,
+// where the file has other names (hard links) that would keep the old content, or
+// where its owner or group could not be given to the new file. There the file is
+// written in place, as editors have long done: a safety copy of the old content is
+// kept first outside the document's folder (safetyCopyOf), and removed once the
+// new content is flushed and read back.
 #pragma once
 
 #include "common/status.h"
@@ -15,3 +27,11 @@
 
 Status readWholeFile(const QString &path, QByteArray *bytes);
 Status writeFileAtomically(const QString &path, const QByteArray &bytes);
+
+// Where writes in place keep the old content of a file until the new content is
+// safely written: the user's cache folder (".../tolvane/safety").
+QString safetyCopyFolder();
+// The safety copy kept for the file at path, or an empty string when there is none.
+// A copy stays after a write that failed or was interrupted, and goes with the next
+// save of the file that succeeds.
+QString safetyCopyOf(const QString &path);

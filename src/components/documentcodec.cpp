@@ -3,6 +3,7 @@
 #include "components/atomicwriter.h"
 
 #include <QDir>
+#include <QHash>
 #include <QList>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -60,6 +61,100 @@ bool isUtf8(const QByteArray &encoding)
     return encoding == Utf8Name;
 }
 
+// ---- UTF-8 with bytes that are not UTF-8 ----
+
+bool isContinuation(QByteArrayView bytes, qsizetype i, unsigned char low = 0x80,
+                    unsigned char high = 0xBF)
+{
+    if (i >= bytes.size())
+        return false;
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    return c >= low && c <= high;
+}
+
+// The length of the UTF-8 character that begins at bytes[i], by Unicode's table of
+// well-formed sequences (no overlong form, no surrogate, nothing above U+10FFFF), or
+// 0 when the byte there begins none. The same rule as QByteArrayView::isValidUtf8.
+qsizetype utf8SequenceLength(QByteArrayView bytes, qsizetype i)
+{
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        return isContinuation(bytes, i + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned char low = c == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = c == 0xED ? 0x9F : 0xBF;
+        return isContinuation(bytes, i + 1, low, high) && isContinuation(bytes, i + 2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned char low = c == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = c == 0xF4 ? 0x8F : 0xBF;
+        return isContinuation(bytes, i + 1, low, high) && isContinuation(bytes, i + 2) &&
+                       isContinuation(bytes, i + 3)
+                   ? 4
+                   : 0;
+    }
+    return 0;
+}
+
+// A byte that is not part of a UTF-8 character, in a QString.
+constexpr char16_t RawByteBase = 0xDC00;
+
+bool isRawByte(QChar c)
+{
+    return c.unicode() >= RawByteBase + 0x80 && c.unicode() <= RawByteBase + 0xFF;
+}
+
+// The characters of several bytes and the bytes that are not UTF-8 in a document.
+struct Utf8Census {
+    qsizetype characters = 0;
+    qsizetype invalid = 0;
+};
+
+Utf8Census takeUtf8Census(QByteArrayView bytes)
+{
+    Utf8Census census;
+    for (qsizetype i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const qsizetype length = utf8SequenceLength(bytes, i);
+        if (length > 0) {
+            ++census.characters;
+            i += length;
+        } else {
+            ++census.invalid;
+            ++i;
+        }
+    }
+    return census;
+}
+
+// UTF-8 but for a few bytes: at least as many characters of several bytes as bytes
+// that are not UTF-8. Text in the legacy Japanese encodings, in the 8-bit ones and
+// random bytes hold several times more bytes that are not UTF-8 than characters
+// that happen to be.
+bool isMostlyUtf8(QByteArrayView bytes)
+{
+    const Utf8Census census = takeUtf8Census(bytes);
+    return census.characters > 0 && census.characters >= census.invalid;
+}
+
+// Where the first lone surrogate lies that does not stand for a raw byte, or -1.
+qsizetype firstUnwritableSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate() && !isRawByte(c))
+            return i;
+    }
+    return -1;
+}
+
 // The flags of an encoder that reports every character it cannot hold. Stateless
 // makes Qt's UTF-8 and ICU's encoders report a surrogate left open at the end instead
 // of holding it back, but switches off the error count of Qt's Latin-1 encoder.
@@ -88,6 +183,23 @@ qsizetype firstLoneSurrogate(QStringView text)
             return i;
     }
     return -1;
+}
+
+// A lone surrogate of UTF-16 becomes U+FFFD, the replacement character: the text of
+// the editor holds none. Returns how many there were.
+qsizetype replaceLoneSurrogates(QString *text)
+{
+    qsizetype replaced = 0;
+    for (qsizetype i = firstLoneSurrogate(*text); i >= 0 && i < text->size(); ++i) {
+        const QChar c = (*text)[i];
+        if (c.isHighSurrogate() && i + 1 < text->size() && (*text)[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            (*text)[i] = QChar::ReplacementCharacter;
+            ++replaced;
+        }
+    }
+    return replaced;
 }
 
 // ---- Shift_JIS control codes ----
@@ -160,6 +272,11 @@ QByteArray canonicalName(const QByteArray &name)
     if (!decoder.isValid())
         return {};
     const QByteArray canonical(decoder.name());
+    // Unicode's compression schemes write ASCII as it is, but switch into modes in
+    // which any byte, CR and LF too, is part of another character; no browser
+    // reads them.
+    if (canonical == "SCSU" || canonical == "BOCU-1")
+        return {};
     const QByteArray ascii = QByteArrayLiteral("<meta charset=\"x-y_z.0:9\">\r\n\t ABC");
     QStringEncoder encoder(canonical.constData());
     if (encoder.encode(QString::fromLatin1(ascii)) != ascii)
@@ -190,6 +307,56 @@ bool encodesBackTo(const QString &text, const QByteArray &encoding, QByteArrayVi
     QStringEncoder encoder(encoding.constData(), encoderFlags(encoding));
     const QByteArray back = encoder.encode(rotatesControls(encoding) ? controlsForIcu(text) : text);
     return !encoder.hasError() && back == bytes;
+}
+
+// How many bytes at the start of bytes the character was read from: the fewest
+// that decode to it alone; 0 when none do.
+qsizetype readLength(QStringView character, const QByteArray &encoding, QByteArrayView bytes)
+{
+    constexpr qsizetype Longest = 8;
+    for (qsizetype length = 1; length <= std::min(bytes.size(), Longest); ++length) {
+        QString decoded;
+        if (decodeCleanly(encoding, bytes.first(length), &decoded) && decoded == character)
+            return length;
+    }
+    return 0;
+}
+
+// The characters of text that the encoding writes under other bytes than the ones
+// they were read from, once for each time. Each character is looked for at its
+// place in bytes, the bytes it was decoded from; one found under other bytes is
+// passed by the fewest bytes that decode to it. Where even that fails (an encoding
+// with shift states), the walk ends with the characters found so far.
+QString recodedCharacters(QStringView text, const QByteArray &encoding, QByteArrayView bytes)
+{
+    QHash<char32_t, QByteArray> codes;
+    QString recoded;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const QStringView character = text.sliced(i, pair ? 2 : 1);
+        i += character.size();
+        const char32_t key =
+            pair ? QChar::surrogateToUcs4(character[0], character[1]) : character[0].unicode();
+        auto code = codes.constFind(key);
+        if (code == codes.constEnd()) {
+            QStringEncoder encoder(encoding.constData(), encoderFlags(encoding));
+            const QString one = character.toString();
+            code = codes.insert(
+                key, encoder.encode(rotatesControls(encoding) ? controlsForIcu(one) : one));
+        }
+        if (!code->isEmpty() && bytes.sliced(at).startsWith(*code)) {
+            at += code->size();
+            continue;
+        }
+        recoded += character;
+        const qsizetype read = readLength(character, encoding, bytes.sliced(at));
+        if (read == 0)
+            break;
+        at += read;
+    }
+    return recoded;
 }
 
 // The value after "charset" or "encoding" at from: optional blanks, '=', optional
@@ -358,6 +525,14 @@ DecodedDocument finish(QString text, const QByteArray &encoding, bool byteOrderM
     return document;
 }
 
+// A document whose text does not encode back to the bytes read.
+DecodedDocument finishInexact(QString text, const QByteArray &encoding, QByteArrayView bytes)
+{
+    DecodedDocument document = finish(std::move(text), encoding, false, false, bytes);
+    document.format.recoded = recodedCharacters(document.text, encoding, bytes);
+    return document;
+}
+
 // ---- Unencodable characters ----
 
 bool encodesCleanly(QStringView text, const QByteArray &encoding)
@@ -468,13 +643,94 @@ QByteArray withMark(const UnicodeForm &form, QByteArrayView body)
 } // namespace
 
 // QString::fromUtf8 drops a leading U+FEFF; the decoder keeps it, as every other
-// character.
+// character. Runs of characters are decoded at once, each byte between them
+// becomes a code unit of its own.
 QString textFromUtf8(QByteArrayView utf8)
 {
     if (utf8.isEmpty())
         return QString();
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(utf8);
+    if (utf8.isValidUtf8())
+        return decoder.decode(utf8);
+    QString text;
+    text.reserve(utf8.size());
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < utf8.size();) {
+        const qsizetype length = utf8SequenceLength(utf8, i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        text += decoder.decode(utf8.sliced(run, i - run));
+        text += QChar(char16_t(RawByteBase + static_cast<unsigned char>(utf8[i])));
+        run = ++i;
+    }
+    text += decoder.decode(utf8.sliced(run));
+    return text;
+}
+
+// The index of the first code unit that stands alone for a byte, or -1. The low
+// half of a surrogate pair may lie in the same range (U+1F480 is D83D DC80).
+qsizetype firstRawByte(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (isRawByte(c))
+            return i;
+    }
+    return -1;
+}
+
+QByteArray utf8FromText(QStringView text)
+{
+    const qsizetype first = firstRawByte(text);
+    if (first < 0)
+        return text.toUtf8();
+    QByteArray utf8;
+    utf8.reserve(text.size() * 3);
+    qsizetype run = 0;
+    for (qsizetype i = first; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (isRawByte(c)) {
+            utf8 += text.sliced(run, i - run).toUtf8();
+            utf8 += char(c.unicode() - RawByteBase);
+            run = i + 1;
+        }
+    }
+    utf8 += text.sliced(run).toUtf8();
+    return utf8;
+}
+
+qsizetype countInvalidUtf8(QByteArrayView utf8)
+{
+    return utf8.isValidUtf8() ? 0 : takeUtf8Census(utf8).invalid;
+}
+
+// Each character of format.recoded counts as often as the text holds it, but no
+// more often than it was read under another code.
+qsizetype countRecoded(QByteArrayView utf8, const DocumentFormat &format)
+{
+    QHash<QString, qsizetype> read;
+    for (qsizetype i = 0; i < format.recoded.size(); ++i) {
+        const bool pair = format.recoded[i].isHighSurrogate() && i + 1 < format.recoded.size();
+        ++read[format.recoded.sliced(i, pair ? 2 : 1)];
+        if (pair)
+            ++i;
+    }
+    qsizetype count = 0;
+    for (auto entry = read.cbegin(); entry != read.cend(); ++entry) {
+        const QByteArray code = entry.key().toUtf8();
+        qsizetype held = 0;
+        for (qsizetype at = utf8.indexOf(code); at >= 0 && held < entry.value();
+             at = utf8.indexOf(code, at + code.size()))
+            ++held;
+        count += held;
+    }
+    return count;
 }
 
 DecodedDocument decodeDocument(const QByteArray &bytes)
@@ -482,16 +738,27 @@ DecodedDocument decodeDocument(const QByteArray &bytes)
     QString text;
 
     // A byte order mark names its Unicode form. The rest is decoded as it stands
-    // (a second mark stays in the text). Valid UTF-8 and UTF-16 always encode back
-    // to the same bytes; UTF-32 is checked, since Qt passes invalid units through.
+    // (a second mark stays in the text). UTF-8 after its mark is taken even with
+    // bytes that are not UTF-8, which are kept as they are. A lone surrogate of
+    // UTF-16 is read as U+FFFD, and the document is then not exact. UTF-32 is
+    // checked, since Qt passes invalid units through.
     for (const UnicodeForm &form : UnicodeForms) {
         const QByteArrayView mark(form.mark, form.markSize);
         if (!bytes.startsWith(mark))
             continue;
         const QByteArray encoding(form.encoding);
         const QByteArrayView body = QByteArrayView(bytes).sliced(form.markSize);
-        if (decodeCleanly(encoding, body, &text) &&
-            (form.unitSize != 4 || encodesBackTo(text, encoding, body)))
+        if (isUtf8(encoding))
+            return finish(textFromUtf8(body), encoding, true, true, body);
+        if (!decodeCleanly(encoding, body, &text))
+            continue;
+        if (form.unitSize == 2) {
+            const qsizetype replaced = replaceLoneSurrogates(&text);
+            DecodedDocument document = finish(std::move(text), encoding, true, replaced == 0, body);
+            document.format.recoded = QString(replaced, QChar::ReplacementCharacter);
+            return document;
+        }
+        if (encodesBackTo(text, encoding, body))
             return finish(std::move(text), encoding, true, true, body);
     }
 
@@ -506,6 +773,12 @@ DecodedDocument decodeDocument(const QByteArray &bytes)
         return finish(std::move(text), Utf8Name, false, true, bytes);
     }
 
+    // A page that is UTF-8 but for a few bytes is UTF-8 (unless the legacy charset
+    // it declares reads it), and so is one that declares UTF-8 and that no legacy
+    // encoding reads exactly (a page declaring UTF-8 but written in Shift_JIS is
+    // read as Shift_JIS). The bytes that are not UTF-8 are kept as they are.
+    const QByteArray declared = declaredCharset(bytes);
+
     // The legacy encodings, in order of trust. A charset the page declares is taken
     // when it decodes every byte, as the browser takes it, even when some characters
     // would be written back under other codes (Shift_JIS's duplicate codes): the
@@ -516,7 +789,9 @@ DecodedDocument decodeDocument(const QByteArray &bytes)
     QString inexactText;
     QByteArray inexactEncoding;
     for (int stage = 0; stage < 4; ++stage) {
-        const QByteArray encoding = stage == 0   ? declaredCharset(bytes)
+        if (stage == 1 && isMostlyUtf8(bytes))
+            return finish(textFromUtf8(bytes), Utf8Name, false, true, bytes);
+        const QByteArray encoding = stage == 0   ? declared
                                     : stage == 1 ? detectedCharset(bytes)
                                     : stage == 2 ? ShiftJisName
                                                  : EucJpName;
@@ -527,23 +802,58 @@ DecodedDocument decodeDocument(const QByteArray &bytes)
         if (!decodeCleanly(encoding, bytes, &text))
             continue;
         const bool exact = encodesBackTo(text, encoding, bytes);
-        if (exact || stage == 0)
-            return finish(std::move(text), encoding, false, exact, bytes);
+        if (exact)
+            return finish(std::move(text), encoding, false, true, bytes);
+        // A text that the encoding cannot write at all (a compression scheme such
+        // as SCSU, which no browser reads either) could never be saved.
+        if (!encodesCleanly(rotatesControls(encoding) ? controlsForIcu(text) : text, encoding))
+            continue;
+        if (stage == 0)
+            return finishInexact(std::move(text), encoding, bytes);
         if (inexactEncoding.isEmpty()) {
             inexactText = std::move(text);
             inexactEncoding = encoding;
         }
     }
+    if (isUtf8(declared))
+        return finish(textFromUtf8(bytes), Utf8Name, false, true, bytes);
     if (!inexactEncoding.isEmpty())
-        return finish(std::move(inexactText), inexactEncoding, false, false, bytes);
+        return finishInexact(std::move(inexactText), inexactEncoding, bytes);
 
     // Nothing understood every byte: one character a byte, so that none is lost.
-    return finish(QString::fromLatin1(bytes), Latin1Name, false, true, bytes);
+    DecodedDocument document = finish(QString::fromLatin1(bytes), Latin1Name, false, true, bytes);
+    document.format.oneCharacterPerByte = true;
+    return document;
+}
+
+QString describeRecoded(QByteArrayView utf8, const DocumentFormat &format)
+{
+    if (format.exact)
+        return QString();
+    const QString encoding = QString::fromLatin1(format.encoding);
+    // Without characters to name, the difference lies in the bytes between them
+    // (the escape sequences of an encoding with shift states).
+    if (format.recoded.isEmpty())
+        return u"読み込んだときと違うバイト列で書きました（%1）"_s.arg(encoding);
+    const qsizetype count = countRecoded(utf8, format);
+    if (count == 0)
+        return QString();
+    return u"%1 文字を読み込んだときと違うコードで書きました（%2）"_s.arg(QString::number(count),
+                                                                          encoding);
 }
 
 Status encodeDocument(const QString &text, const DocumentFormat &format, QByteArray *bytes)
 {
     const QByteArray &encoding = format.encoding;
+    if (isUtf8(encoding)) {
+        // The code units that stand for bytes that are not UTF-8 are those bytes.
+        const qsizetype lone = firstUnwritableSurrogate(text);
+        if (lone >= 0)
+            return Status::failure(describeUnencodable(text, lone, encoding));
+        const QByteArray body = utf8FromText(text);
+        *bytes = format.byteOrderMark ? withMark(UnicodeForms[0], body) : body;
+        return Status::success();
+    }
     QStringEncoder encoder(encoding.constData(), encoderFlags(encoding));
     if (!encoder.isValid()) {
         return Status::failure(
@@ -576,13 +886,14 @@ Status loadDocument(const QString &path, DecodedDocument *document)
 }
 
 // A document in UTF-8 is handed on as it was read, after the checks decodeDocument
-// makes (a valid UTF-8 mark and body; all of it valid UTF-8 and not taken by a
-// seven-bit encoding); any other is decoded and converted.
+// makes (a UTF-8 mark; all of it valid UTF-8 and not taken by a seven-bit encoding;
+// a page that declares UTF-8 or is UTF-8 but for a few bytes, whose bytes that are
+// not UTF-8 are kept as they are); any other is decoded and converted.
 DecodedUtf8Document decodeDocumentToUtf8(QByteArray bytes)
 {
     const UnicodeForm &utf8Form = UnicodeForms[0];
     const QByteArrayView mark(utf8Form.mark, utf8Form.markSize);
-    if (bytes.startsWith(mark) && QByteArrayView(bytes).sliced(mark.size()).isValidUtf8()) {
+    if (bytes.startsWith(mark)) {
         const DocumentFormat format =
             finish(QString(), Utf8Name, true, true, QByteArrayView(bytes).sliced(mark.size()))
                 .format;
@@ -600,6 +911,8 @@ DecodedUtf8Document decodeDocumentToUtf8(QByteArray bytes)
         return {std::move(bytes), format};
     }
     DecodedDocument document = decodeDocument(bytes);
+    if (isUtf8(document.format.encoding))
+        return {std::move(bytes), document.format};
     return {document.text.toUtf8(), document.format};
 }
 
@@ -630,9 +943,9 @@ Status saveDocumentFromUtf8(const QString &path, QByteArrayView utf8, const Docu
     DocumentFormat written = format;
     if (utf8.isEmpty())
         written.byteOrderMark = false;
-    // Valid UTF-8 is already the bytes of a UTF-8 document: written as it is, after
-    // the mark when the document has one.
-    if (isUtf8(written.encoding) && utf8.isValidUtf8()) {
+    // The storage of a UTF-8 document is its bytes, those that are not UTF-8
+    // included: written as it is, after the mark when the document has one.
+    if (isUtf8(written.encoding)) {
         if (!written.byteOrderMark)
             return writeFileAtomically(path, QByteArray::fromRawData(utf8.data(), utf8.size()));
         return writeFileAtomically(path, withMark(UnicodeForms[0], utf8));

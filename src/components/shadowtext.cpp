@@ -2,7 +2,7 @@
 
 #include <utility>
 
-ShadowText::ShadowText(QString designText) : m_utf8(designText.toUtf8()) {}
+ShadowText::ShadowText(QString designText) : m_utf8(utf8FromText(designText)) {}
 
 QString ShadowText::Text() const
 {
@@ -11,7 +11,7 @@ QString ShadowText::Text() const
 
 void ShadowText::setText(const QString &text)
 {
-    m_utf8 = text.toUtf8();
+    m_utf8 = utf8FromText(text);
 }
 
 QByteArrayView ShadowText::utf8Text() const

@@ -1,6 +1,6 @@
 #include "components/sourceeditor.h"
 
-#include <Qsci/qscilexerhtml.h>
+#include "components/htmllexer.h"
 
 #include <QFont>
 
@@ -44,10 +44,10 @@ SourceEditor::SourceEditor(QWidget *parent) : QsciScintilla(parent)
     setUtf8(true);
 
     const QFont font = editorFont();
-    auto *lexer = new QsciLexerHTML(this);
-    lexer->setDefaultFont(font);
-    lexer->setFont(font); // every style of the lexer
-    setLexer(lexer);
+    m_lexer = new HtmlLexer(this);
+    m_lexer->setDefaultFont(font);
+    m_lexer->setFont(font); // every style of the lexer
+    setLexer(m_lexer);
 
     // Line numbers in the first margin, wide enough for the last line's number; no
     // symbol margin.
@@ -79,6 +79,8 @@ QString SourceEditor::Text() const
 // it; it counts as unmodified and is shown from the top.
 void SourceEditor::putContent(const QByteArray &utf8)
 {
+    // A document that is not text is not coloured as markup.
+    m_lexer->setPlain(m_format.oneCharacterPerByte || utf8.contains('\0'));
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
     changeInBulk([&] {
         SendScintilla(SCI_CLEARALL);
@@ -98,12 +100,12 @@ void SourceEditor::putContent(const QByteArray &utf8)
 
 void SourceEditor::setText(const QString &text)
 {
-    putContent(text.toUtf8());
+    putContent(utf8FromText(text));
 }
 
 void SourceEditor::replaceAll(const QString &text)
 {
-    replaceAllUtf8(text.toUtf8());
+    replaceAllUtf8(utf8FromText(text));
 }
 
 namespace {
@@ -257,7 +259,7 @@ QByteArrayView SourceEditor::utf8SelText() const
 // Without a selection nothing happens.
 void SourceEditor::setSelText(const QString &text)
 {
-    setSelUtf8(text.toUtf8());
+    setSelUtf8(utf8FromText(text));
 }
 
 void SourceEditor::setSelUtf8(QByteArrayView utf8)

@@ -1,4 +1,4 @@
-// RichTextBox1: the source editor, a QsciScintilla with the HTML lexer, line
+// RichTextBox1: the source editor, a QsciScintilla with HTML colouring, line
 // numbers and UTF-8 storage, behind the plain-text contract.
 #pragma once
 
@@ -7,6 +7,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <functional>
+
+class HtmlLexer;
 
 class SourceEditor : public QsciScintilla, public PlainTextDocument {
     Q_OBJECT
@@ -66,4 +68,5 @@ private:
     void updateLineNumberWidth();
 
     DocumentFormat m_format;
+    HtmlLexer *m_lexer = nullptr;
 };

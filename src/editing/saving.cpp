@@ -21,8 +21,15 @@ void form1::SaveAndUpdate()
     if (saved) {
         RichTextBox1->setUnmodified();
         m_shownDocument = CurrentFile;
-    } else
+        // A character read under a code that saving does not write (a duplicate
+        // code) is told at the save as it was at the load.
+        const QString recoded = describeRecoded(RichTextBox2->utf8Text(), RichTextBox2->Format());
+        if (!recoded.isEmpty())
+            report(QStringLiteral("保存しました"),
+                   Status::failure(recoded + QStringLiteral(": ") + CurrentFile));
+    } else {
         report(QStringLiteral("保存できませんでした"), saved);
+    }
     showSaveTarget();
 
     report(WebBrowser1->Navigate(Text1->Text()));

@@ -64,13 +64,21 @@ Status form1::WriteStateFile()
 void form1::reportDecoding(const QString &path)
 {
     // What the user must know of how the editor read a document: one whose
-    // encoding could not be told is shown one character a byte, and one holding
+    // encoding could not be told is shown one character a byte, a UTF-8 one may
+    // hold bytes that are not UTF-8 (shown and saved as they are), and one holding
     // characters with two codes is not written back byte for byte.
     const DocumentFormat format = RichTextBox1->Format();
-    if (format.encoding == "ISO-8859-1") {
+    const qsizetype invalid =
+        format.encoding == "UTF-8" ? countInvalidUtf8(RichTextBox1->utf8Text()) : 0;
+    if (format.oneCharacterPerByte) {
         report(Status::failure(
             QStringLiteral("この文書の文字コードを判別できませんでした（Latin-1 として表示）: %1")
                 .arg(path)));
+    } else if (invalid > 0) {
+        report(
+            Status::failure(QStringLiteral("この文書には UTF-8 ではないバイトが %1 "
+                                           "個あります（そのまま表示し、そのまま保存します）: %2")
+                                .arg(QString::number(invalid), path)));
     } else if (!format.exact) {
         report(Status::failure(
             QStringLiteral("この文書には保存すると元と違うバイトで書かれる文字があります（%1）: %2")

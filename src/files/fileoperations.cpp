@@ -22,7 +22,13 @@ Status noSelection(const QString &folder)
 
 void form1::CreateEntry()
 {
-    // Every failure is told and passed over; the refresh always runs.
+    // Every failure is told and passed over; the refresh always runs. Without a
+    // listed folder nothing is made (a path would start at the root).
+    if (File1->Path().isEmpty()) {
+        report(Status::failure(QStringLiteral("作成先のフォルダがありません")));
+        RefreshAll();
+        return;
+    }
     const QString name = Text5->text();
     const QString file = paths::join(File1->Path(), name + QStringLiteral(".html"));
     if (Option1[0]->isChecked()) {
@@ -30,8 +36,14 @@ void form1::CreateEntry()
         RichTextBox1->setFormat(DocumentFormat());
         report(QStringLiteral("作成できませんでした"), RichTextBox1->SaveFile(file, 1));
     }
-    if (Option1[1]->isChecked())
-        report(QStringLiteral("複製できませんでした"), RichTextBox1->SaveFile(file, 1));
+    if (Option1[1]->isChecked()) {
+        const Status copied = RichTextBox1->SaveFile(file, 1);
+        report(QStringLiteral("複製できませんでした"), copied);
+        const QString recoded = describeRecoded(RichTextBox1->utf8Text(), RichTextBox1->Format());
+        if (copied && !recoded.isEmpty())
+            report(QStringLiteral("複製しました"),
+                   Status::failure(recoded + QStringLiteral(": ") + file));
+    }
     if (Option1[2]->isChecked()) {
         const QString folder = paths::join(File1->Path(), name);
         if (!QDir().mkdir(folder)) {

@@ -76,15 +76,21 @@ void form1::RestoreState()
     }
 
     Text1->setText(StateLines[2]);
-    // An empty folder leaves both lists where they were, without a word: it is
-    // what a missing property.ini gives.
-    if (!StateLines[1].isEmpty()) {
-        const Status folderShown = Dir1->setPath(StateLines[1]);
-        report(folderShown);
-        const Status listed = File1->setPath(StateLines[1]);
-        if (folderShown)
-            report(listed);
-    }
+    // No folder recorded (no property.ini, or an empty favorite recalled): both
+    // lists show the current folder, as the platform's lists do until they are
+    // pointed elsewhere, so every file operation has a real folder.
+    const QString folder = StateLines[1].isEmpty() ? paths::currentDirectory() : StateLines[1];
+    const Status folderShown = Dir1->setPath(folder);
+    report(folderShown);
+    const Status listed = File1->setPath(folder);
+    if (folderShown)
+        report(listed);
+    // A recorded folder that is missing leaves the lists where they were; lists
+    // that were never anywhere take the current folder.
+    if (Dir1->Path().isEmpty())
+        Dir1->setPath(paths::currentDirectory());
+    if (File1->Path().isEmpty())
+        File1->setPath(paths::currentDirectory());
     const Status loaded = RichTextBox1->LoadFile(StateLines[2]);
     if (namesADocument(StateLines[2]))
         report(loaded);

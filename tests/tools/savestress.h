@@ -17,14 +17,16 @@ namespace savestress {
 enum class Target {
     Utf8Document,     // a page through the shadow copy, UTF-8 with a mark, CR LF
     ShiftJisDocument, // a page through the shadow copy, Shift_JIS, LF
+    InPlaceDocument,  // the UTF-8 page with a second name (a hard link): written in place
     StateFile,        // property.ini through the record writer
     FavoritesFile,    // favorite.ini
     PlacementFile,    // DATA.ini
 };
 
-inline const QStringList TargetNames{QStringLiteral("document-utf8"),
-                                     QStringLiteral("document-sjis"), QStringLiteral("property"),
-                                     QStringLiteral("favorite"), QStringLiteral("data")};
+inline const QStringList TargetNames{
+    QStringLiteral("document-utf8"),     QStringLiteral("document-sjis"),
+    QStringLiteral("document-in-place"), QStringLiteral("property"),
+    QStringLiteral("favorite"),          QStringLiteral("data")};
 
 inline bool targetFromName(const QString &name, Target *target)
 {
@@ -37,7 +39,8 @@ inline bool targetFromName(const QString &name, Target *target)
 
 inline bool isDocument(Target target)
 {
-    return target == Target::Utf8Document || target == Target::ShiftJisDocument;
+    return target == Target::Utf8Document || target == Target::ShiftJisDocument ||
+           target == Target::InPlaceDocument;
 }
 
 // The file's name in the folder the child works in. The settings files lie in
@@ -47,6 +50,7 @@ inline QString fileName(Target target)
     switch (target) {
     case Target::Utf8Document:
     case Target::ShiftJisDocument:
+    case Target::InPlaceDocument:
         return QStringLiteral("page.html");
     case Target::StateFile:
         return settings::StateFileName;
@@ -116,6 +120,7 @@ inline RecordWriter settingsRecords(Target target, int version)
         break;
     case Target::Utf8Document:
     case Target::ShiftJisDocument:
+    case Target::InPlaceDocument:
         break;
     }
     return records;
