@@ -1,7 +1,7 @@
 // A full disk: on a small file system mounted for the test, a save that does not
 // fit fails, says so, leaves the original whole and leaves no temporary file (and
 // no space held by one) behind. Needs the right to mount a tmpfs; skipped without.
-#include "components/atomicwriter.h"
+#include "common/fileio.h"
 #include "components/shadowtext.h"
 #include "components/sourceeditor.h"
 #include "settings/recordfile.h"

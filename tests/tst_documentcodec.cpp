@@ -1,7 +1,7 @@
 // The document codec and the atomic writer: documents on disk come back byte for
 // byte, a character the encoding cannot hold is refused by name, and a failed write
 // leaves the old file whole.
-#include "components/atomicwriter.h"
+#include "common/fileio.h"
 #include "components/documentcodec.h"
 #include "support/testfiles.h"
 

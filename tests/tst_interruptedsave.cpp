@@ -6,7 +6,7 @@
 // cut short, but then its safety copy holds the version before, whole. What a kill
 // leaves beside the file carries the program's own name, and the next save
 // removes it: after a last save nothing is left.
-#include "components/atomicwriter.h"
+#include "common/fileio.h"
 #include "tools/savestress.h"
 
 #include <QDir>

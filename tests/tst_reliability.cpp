@@ -3,7 +3,7 @@
 // documents and settings files, opened through the window's own operations, leave
 // the program working, leave the files as they were, and the user is told what
 // happened where it matters.
-#include "components/atomicwriter.h"
+#include "common/fileio.h"
 #include "components/shadowtext.h"
 #include "components/sourceeditor.h"
 #include "files/filelist.h"

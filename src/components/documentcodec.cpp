@@ -1,6 +1,6 @@
 #include "components/documentcodec.h"
 
-#include "components/atomicwriter.h"
+#include "common/fileio.h"
 
 #include <QDir>
 #include <QHash>

@@ -1,5 +1,7 @@
 #include "files/filelist.h"
 
+#include "common/systemerror.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -205,19 +207,10 @@ QString cannotList(const QString &path, const QString &why)
 }
 
 #ifdef Q_OS_UNIX
-QString reasonFromErrno(int error)
+// Why a folder could not be listed: a folder that is gone is named as such.
+QString whyNotListed(int error)
 {
-    switch (error) {
-    case ENOENT:
-        return QStringLiteral("フォルダーがありません");
-    case ENOTDIR:
-        return QStringLiteral("フォルダーではありません");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("許可がありません");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
+    return error == ENOENT ? QStringLiteral("フォルダーがありません") : describeSystemError(error);
 }
 
 // Lists with readdir: the entry types come with the names, so only symbolic links
@@ -229,7 +222,7 @@ Status listNative(const QString &path, const NameMatcher &matcher, NameCollector
     const QByteArray encoded = QFile::encodeName(path);
     DIR *dir = ::opendir(encoded.constData());
     if (!dir)
-        return Status::failure(cannotList(path, reasonFromErrno(errno)));
+        return Status::failure(cannotList(path, whyNotListed(errno)));
     const int dirFd = ::dirfd(dir);
 
     for (;;) {
@@ -264,7 +257,7 @@ Status listNative(const QString &path, const NameMatcher &matcher, NameCollector
     const int readError = errno;
     ::closedir(dir);
     if (readError != 0)
-        return Status::failure(cannotList(path, reasonFromErrno(readError)));
+        return Status::failure(cannotList(path, whyNotListed(readError)));
     return Status::success();
 }
 #endif

@@ -1,6 +1,6 @@
 #include "settings/recordfile.h"
 
-#include "components/atomicwriter.h"
+#include "common/fileio.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-// Whole-file reads and safe whole-file writes.
+// File input and output of the core: whole-file reads and safe whole-file writes.
 //
 // Every file the program writes (documents, new files, the settings files) goes
 // through writeFileAtomically. Every write is checked for a shortfall (a full disk

@@ -1,4 +1,6 @@
-#include "components/atomicwriter.h"
+#include "common/fileio.h"
+
+#include "common/systemerror.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -40,32 +42,11 @@ bool isUsablePath(const QString &path)
     return !path.isEmpty() && !path.contains(QChar(u'\0'));
 }
 
-// Why an open, read or write failed, in the words of the interface. errno is read
-// right after the failing call; where it says nothing we know (or on platforms that
-// report through other means) Qt's own description is used.
+// Why an open, read or write failed: errno is read right after the failing call;
+// where it says nothing we have words for, Qt's own description is used.
 QString describeFailure(int error, const QFileDevice &file)
 {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return u"許可がありません"_s;
-    case ENOENT:
-        return u"見つかりません"_s;
-    case ENOSPC:
-        return u"ディスクに空きがありません"_s;
-#ifdef EDQUOT
-    case EDQUOT:
-        return u"ディスクの使用量の上限を超えました"_s;
-#endif
-    case EROFS:
-        return u"読み取り専用の場所です"_s;
-    case EISDIR:
-        return u"フォルダーです"_s;
-    case ENAMETOOLONG:
-        return u"名前が長すぎます"_s;
-    default:
-        return file.errorString();
-    }
+    return describeSystemError(error, file.errorString());
 }
 
 // The file a write through this path lands in: symbolic links are followed to the
@@ -134,32 +115,12 @@ QByteArray savingName(const QByteArray &name)
     return '.' + shortened(name, 1 + qsizetype(sizeof SavingSuffix) - 1) + SavingSuffix;
 }
 
-// Why a system call failed, in the words the program uses.
+// Why a system call failed; 0 is a write cut short without an error.
 QString describeError(int error)
 {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return u"許可がありません"_s;
-    case ENOENT:
-        return u"見つかりません"_s;
-    case ENOSPC:
-        return u"ディスクに空きがありません"_s;
-#ifdef EDQUOT
-    case EDQUOT:
-        return u"ディスクの使用量の上限を超えました"_s;
-#endif
-    case EROFS:
-        return u"読み取り専用の場所です"_s;
-    case EISDIR:
-        return u"フォルダーです"_s;
-    case ENAMETOOLONG:
-        return u"名前が長すぎます"_s;
-    case 0:
-        return u"途中までしか書き込めませんでした"_s;
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
+    if (error == 0)
+        return QStringLiteral("途中までしか書き込めませんでした");
+    return describeSystemError(error);
 }
 
 // A file descriptor closed at the end of its scope.
