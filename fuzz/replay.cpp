@@ -1,5 +1,6 @@
-// Replays the corpus of one fuzz target: every file of its folder is given to the
-// target once, as libFuzzer would give it. Built with the normal compiler into the
+// Replays the corpus of one fuzz target: every file of its folders (its own, and
+// for the codec and the editor the codec's test fixtures) is given to the target
+// once, as libFuzzer would give it. Built with the normal compiler into the
 // test suite, so a property that an input in the corpus once broke stays checked.
 #include "fuzzcheck.h"
 
@@ -18,11 +19,18 @@ private slots:
 void ReplayCorpus::replay_data()
 {
     QTest::addColumn<QString>("path");
-    const QDir corpus(QStringLiteral(TOLVANE_FUZZ_CORPUS));
-    const QStringList names = corpus.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    QVERIFY2(!names.isEmpty(), qPrintable(corpus.path()));
-    for (const QString &name : names)
-        QTest::newRow(qPrintable(name)) << corpus.filePath(name);
+    QStringList folders = {QStringLiteral(TOLVANE_FUZZ_CORPUS)};
+#ifdef TOLVANE_FUZZ_MORE_CORPUS
+    folders << QStringLiteral(TOLVANE_FUZZ_MORE_CORPUS);
+#endif
+    for (const QString &folder : folders) {
+        const QDir corpus(folder);
+        const QStringList names = corpus.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QVERIFY2(!names.isEmpty(), qPrintable(corpus.path()));
+        for (const QString &name : names)
+            QTest::addRow("%s/%s", qPrintable(corpus.dirName()), qPrintable(name))
+                << corpus.filePath(name);
+    }
 }
 
 void ReplayCorpus::replay()
