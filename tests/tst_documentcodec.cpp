@@ -188,8 +188,9 @@ void Test_documentcodec::roundTrip()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(file);
     QVERIFY(writeBytes(path, bytes));
-    DecodedDocument loaded;
-    QVERIFY(loadDocument(path, &loaded).ok());
+    QByteArray read;
+    QVERIFY(readWholeFile(path, &read).ok());
+    const DecodedDocument loaded = decodeDocument(read);
     QCOMPARE(loaded.text, document.text);
     QVERIFY(loaded.format == document.format);
     const Status saved = saveDocument(path, loaded.text, loaded.format);
@@ -666,7 +667,7 @@ void Test_documentcodec::readRefused()
     QVERIFY(QDir(dir.path()).mkdir(u"sub"_s));
     QVERIFY(writeBytes(dir.filePath(u"page.html"_s), OldContent));
     const QString path = dir.filePath(name);
-    DecodedDocument document{u"kept"_s, DocumentFormat()};
+    DecodedUtf8Document document{QByteArrayLiteral("kept"), DocumentFormat()};
     QByteArray bytes = QByteArrayLiteral("kept");
     Status read = Status::success();
     Status loaded = Status::success();
@@ -679,10 +680,10 @@ void Test_documentcodec::readRefused()
         if (!unprivileged.effective())
             QSKIP("cannot act as an unprivileged user");
         read = readWholeFile(path, &bytes);
-        loaded = loadDocument(path, &document);
+        loaded = loadDocumentAsUtf8(path, &document);
     } else {
         read = readWholeFile(path, &bytes);
-        loaded = loadDocument(path, &document);
+        loaded = loadDocumentAsUtf8(path, &document);
     }
 
     QVERIFY(!read.ok());
@@ -690,7 +691,7 @@ void Test_documentcodec::readRefused()
     QVERIFY2(read.reason().contains(QDir::toNativeSeparators(dir.path())),
              qPrintable(read.reason()));
     QCOMPARE(bytes, QByteArrayLiteral("kept"));
-    QCOMPARE(document.text, u"kept"_s);
+    QCOMPARE(document.utf8, QByteArrayLiteral("kept"));
 }
 
 QTEST_GUILESS_MAIN(Test_documentcodec)

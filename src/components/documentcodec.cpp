@@ -875,16 +875,6 @@ Status encodeDocument(const QString &text, const DocumentFormat &format, QByteAr
     return Status::success();
 }
 
-Status loadDocument(const QString &path, DecodedDocument *document)
-{
-    QByteArray bytes;
-    const Status read = readWholeFile(path, &bytes);
-    if (!read)
-        return read;
-    *document = decodeDocument(bytes);
-    return Status::success();
-}
-
 // A document in UTF-8 is handed on as it was read, after the checks decodeDocument
 // makes (a UTF-8 mark; all of it valid UTF-8 and not taken by a seven-bit encoding;
 // a page that declares UTF-8 or is UTF-8 but for a few bytes, whose bytes that are

@@ -49,12 +49,12 @@ DecodedDocument decodeDocument(const QByteArray &bytes);
 // replacement for it.
 Status encodeDocument(const QString &text, const DocumentFormat &format, QByteArray *bytes);
 
-Status loadDocument(const QString &path, DecodedDocument *document);
 Status saveDocument(const QString &path, const QString &text, const DocumentFormat &format);
 
-// The same, with the text as UTF-8 (the editor's storage): utf8 is exactly
-// decodeDocument(bytes).text.toUtf8(), and a document that is UTF-8 already is handed
-// on as read, without a round trip through UTF-16.
+// The same, with the text as UTF-8 (the editor's storage): utf8 is
+// decodeDocument(bytes).text.toUtf8(), except that a document that is UTF-8 already
+// is handed on as read, without a round trip through UTF-16 and with any bytes in it
+// that are not UTF-8 kept as they are.
 struct DecodedUtf8Document {
     QByteArray utf8;
     DocumentFormat format;
