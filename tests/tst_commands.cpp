@@ -26,48 +26,6 @@ class TestCommands : public QObject, WindowFixture {
 
     int exits = 0;
 
-    QAction *toolbarButton(const QString &key) const
-    {
-        for (QAction *action : window->tbToolBar->actions())
-            if (action->data().toString() == key)
-                return action;
-        return nullptr;
-    }
-
-    void clickToolbar(const QString &key)
-    {
-        QAction *button = toolbarButton(key);
-        QVERIFY2(button, qPrintable(key));
-        if (!window->isVisible())
-            showWindow();
-        person::clickToolButton(window->tbToolBar, button);
-    }
-
-    void clickMenu(QAction *item)
-    {
-        if (!window->isVisible())
-            showWindow();
-        person::chooseMenuItem(window->menuBar(), item);
-    }
-
-    QString openPanel() const
-    {
-        QString open;
-        for (QGroupBox *frame :
-             {window->Frame1, window->Frame2, window->Frame3, window->Frame4, window->Frame5})
-            if (frame->isVisibleTo(window.get()))
-                open += frame->objectName();
-        return open.isEmpty() ? u"none"_s : open;
-    }
-
-    QStringList history() const
-    {
-        QStringList entries;
-        for (int i = 0; i < window->Text1->count(); ++i)
-            entries << window->Text1->itemText(i);
-        return entries;
-    }
-
 private slots:
     void init()
     {
@@ -111,36 +69,36 @@ private slots:
             if (route.startsWith(u"tb:"_s))
                 clickToolbar(route.mid(3));
             else
-                clickMenu(window->findChild<QAction *>(route));
+                chooseMenuItem(window->findChild<QAction *>(route));
         }
-        QCOMPARE(openPanel(), open);
+        QCOMPARE(shownPanels(), open);
     }
 
     void renamePanelTakesTheSelectedName()
     {
         sandbox->write(u"a.html"_s, "a");
         sandbox->writeState(sandbox->path(), sandbox->path(), u"1"_s);
-        clickMenu(window->M1_2); // the lists show the folder
-        clickMenu(window->M1_11);
+        chooseMenuItem(window->M1_2); // the lists show the folder
+        chooseMenuItem(window->M1_11);
         QCOMPARE(window->Text3->text(), QString()); // nothing selected
-        clickMenu(window->M1_11);
+        chooseMenuItem(window->M1_11);
         clickEntry(0);
-        clickMenu(window->M1_11);
+        chooseMenuItem(window->M1_11);
         QCOMPARE(window->Text3->text(), u"a.html"_s);
         person::click(window->Text3);
         person::press(Qt::Key_A, Qt::ControlModifier);
         person::type(u"typed"_s);
-        clickMenu(window->M1_11); // closing leaves the field alone
+        chooseMenuItem(window->M1_11); // closing leaves the field alone
         QCOMPARE(window->Text3->text(), u"typed"_s);
     }
 
     void panelFieldsSurviveClosing()
     {
-        clickMenu(window->M1_12);
+        chooseMenuItem(window->M1_12);
         person::click(window->Text2);
         person::type(u"search"_s);
-        clickMenu(window->M1_12);
-        clickMenu(window->M1_12);
+        chooseMenuItem(window->M1_12);
+        chooseMenuItem(window->M1_12);
         QCOMPARE(window->Text2->text(), u"search"_s);
     }
 
@@ -161,7 +119,7 @@ private slots:
         if (fromToolbar)
             clickToolbar(u"exit"_s);
         else
-            clickMenu(window->M1_1);
+            chooseMenuItem(window->M1_1);
         QCOMPARE(exits, 1);
         QCOMPARE(QDir(sandbox->path()).entryList(QDir::Files), before);
         QCOMPARE(sandbox->read(u"a.html"_s), QByteArray("stored"));
@@ -290,7 +248,7 @@ private slots:
         stray.setData(key);
         window->RunToolbarCommand(&stray);
         QVERIFY(browser->calls.isEmpty());
-        QCOMPARE(openPanel(), u"none"_s);
+        QCOMPARE(shownPanels(), u"none"_s);
         QCOMPARE(exits, 0);
         QVERIFY(window->timTimer->isActive());
     }
@@ -300,7 +258,7 @@ private slots:
         showWindow();
         browser->complete(u"file:///page.html"_s, u"Page"_s);
         window->setWindowTitle(u"Tolvane"_s);
-        clickMenu(window->M1_7);
+        chooseMenuItem(window->M1_7);
         QVERIFY(!window->timTimer->isActive());
         QCOMPARE(window->windowTitle(), u"Tolvane"_s);
         clickToolbar(u"htmlonly"_s);
@@ -342,7 +300,7 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QFile::remove(sandbox->path(u"DATA.ini"_s));
-        clickMenu(window->M1_6);
+        chooseMenuItem(window->M1_6);
         const QRect outer = window->frameGeometry();
         QCOMPARE(sandbox->read(u"DATA.ini"_s),
                  QByteArray("0\r\n") +

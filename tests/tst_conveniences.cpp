@@ -49,11 +49,6 @@ class TestConveniences : public QObject, WindowFixture {
 
     QString site(const QString &name) const { return sandbox->path(u"site/"_s + name); }
 
-    QAction *toolbarButton(const QString &key) const
-    {
-        return window->findChild<QAction *>(u"tbButton_"_s + key);
-    }
-
     // The editor holds this text, and has the focus with the caret at its start.
     void editorWith(const QString &text)
     {

@@ -51,20 +51,6 @@ class TestInput : public QObject, WindowFixture {
     QListView *chooserList() const { return window->Combo1->list(); }
     QModelIndex chooserRow(int row) const { return chooserList()->model()->index(row, 0); }
 
-    QAction *toolbarButton(const QString &key) const
-    {
-        return window->findChild<QAction *>(u"tbButton_"_s + key);
-    }
-
-    void clickToolbar(const QString &key)
-    {
-        QAction *button = toolbarButton(key);
-        QVERIFY2(button, qPrintable(key));
-        person::clickToolButton(window->tbToolBar, button);
-    }
-
-    void clickMenu(QAction *item) { person::chooseMenuItem(window->menuBar(), item); }
-
     // Clicks into a text field and types over what it holds.
     void typeInto(QWidget *field, const QString &text)
     {
@@ -75,24 +61,6 @@ class TestInput : public QObject, WindowFixture {
             person::press(Qt::Key_Delete);
         else
             person::type(text);
-    }
-
-    QString openPanel() const
-    {
-        QString open;
-        for (QGroupBox *frame :
-             {window->Frame1, window->Frame2, window->Frame3, window->Frame4, window->Frame5})
-            if (frame->isVisible())
-                open += frame->objectName();
-        return open.isEmpty() ? u"none"_s : open;
-    }
-
-    QStringList history() const
-    {
-        QStringList entries;
-        for (int i = 0; i < window->Text1->count(); ++i)
-            entries << window->Text1->itemText(i);
-        return entries;
     }
 
 private slots:
@@ -336,15 +304,15 @@ private slots:
         QFETCH(QString, panel);
         QFETCH(int, viewMode);
         showWindow();
-        clickMenu(window->findChild<QAction *>(item));
-        QCOMPARE(openPanel(), panel);
+        chooseMenuItem(window->findChild<QAction *>(item));
+        QCOMPARE(shownPanels(), panel);
         QCOMPARE(window->ViewMode, viewMode);
         QCOMPARE(window->RichTextBox1->isVisible(), viewMode != 1);
         QCOMPARE(window->WebBrowser1->isVisible(), viewMode != 2);
         // The same item again closes its panel.
         if (panel != u"none"_s) {
-            clickMenu(window->findChild<QAction *>(item));
-            QCOMPARE(openPanel(), u"none"_s);
+            chooseMenuItem(window->findChild<QAction *>(item));
+            QCOMPARE(shownPanels(), u"none"_s);
         }
         QVERIFY(!window->timTimer->isActive());
     }
@@ -355,14 +323,14 @@ private slots:
         person::click(window->RichTextBox1->viewport());
         person::type(u"unsaved"_s);
         QVERIFY(window->RichTextBox1->Text().contains(u"unsaved"_s));
-        clickMenu(window->M1_2);
+        chooseMenuItem(window->M1_2);
         QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
     }
 
     void exitMenuEndsTheProgram()
     {
         showWindow();
-        clickMenu(window->M1_1);
+        chooseMenuItem(window->M1_1);
         QCOMPARE(exits, 1);
     }
 
@@ -387,7 +355,7 @@ private slots:
         }
         sandbox->write(u"favorite.ini"_s, favorites);
         showWindow();
-        clickMenu(window->M2_[slot]);
+        chooseMenuItem(window->M2_[slot]);
         QCOMPARE(window->CurrentFile, sandbox->path(u"site/p.html"_s));
         QCOMPARE(window->RichTextBox1->Text(), u"<p>p</p>\n"_s);
     }
@@ -459,7 +427,7 @@ private slots:
         browser->busy = true; // the timer keeps running while the preview loads
         clickToolbar(key);
         QCOMPARE(browser->calls.value(0), call);
-        QCOMPARE(openPanel(), panel);
+        QCOMPARE(shownPanels(), panel);
         QCOMPARE(window->ViewMode, viewMode);
         QCOMPARE(window->timTimer->isActive(), timerOn);
         QCOMPARE(exits, 0);
@@ -515,7 +483,7 @@ private slots:
         QFETCH(QByteArray, content);
         openSite();
         doubleClickEntry(0);
-        clickMenu(window->M1_5);
+        chooseMenuItem(window->M1_5);
         typeInto(window->Text5, u"new"_s);
         person::click(window->Option1[option], Qt::LeftButton, {}, QPoint(6, 8));
         QVERIFY(window->Option1[option]->isChecked());
@@ -528,7 +496,7 @@ private slots:
     {
         openSite();
         person::clickRow(chooserList(), chooserRow(1));
-        clickMenu(window->M1_11);
+        chooseMenuItem(window->M1_11);
         QCOMPARE(window->Text3->text(), u"b.html"_s);
         typeInto(window->Text3, u"renamed.html"_s);
         person::click(window->Command4);
@@ -564,7 +532,7 @@ private slots:
             person::press(Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
         for (int i = 0; i < 2; ++i)
             person::press(Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
-        clickMenu(window->M1_12);
+        chooseMenuItem(window->M1_12);
         typeInto(window->Text2, u"b"_s);
         typeInto(window->Text4, u"X"_s);
         person::click(window->Check1, Qt::LeftButton, {}, QPoint(6, 8));
@@ -584,7 +552,7 @@ private slots:
         for (int line = 0; line < 600; ++line)
             text += line == 450 ? u"<p>target</p>\n"_s : u"<p>line %1</p>\n"_s.arg(line);
         window->RichTextBox1->setText(text);
-        clickMenu(window->M1_12);
+        chooseMenuItem(window->M1_12);
         typeInto(window->Text2, u"target"_s);
         typeInto(window->Text4, u"changed"_s);
         person::click(window->Command5);
@@ -645,7 +613,7 @@ private slots:
         auto *target = window->findChild<ElidingLabel *>(u"SaveTarget"_s);
         auto *message = window->findChild<ElidingLabel *>(u"MessageArea"_s);
         sandbox->writeState(sandbox->path(), sandbox->path(), sandbox->path(deep));
-        clickMenu(window->M1_2);
+        chooseMenuItem(window->M1_2);
         // The path is cut in the middle: the file name shows, the whole path is in
         // the tool tip.
         QTRY_VERIFY(target->text().endsWith(u"page-name.html"_s));
@@ -653,14 +621,14 @@ private slots:
         QVERIFY(target->toolTip().contains(sandbox->path(deep)));
         // A message takes the save target's place; it can be read whole.
         sandbox->writeState(sandbox->path(), sandbox->path(), sandbox->path(u"missing.html"_s));
-        clickMenu(window->M1_2);
+        chooseMenuItem(window->M1_2);
         QVERIFY(!window->message().isEmpty());
         QVERIFY(message->isVisible());
         QVERIFY(!target->isVisible());
         QCOMPARE(message->toolTip(), window->message());
         QVERIFY(message->width() >= message->fontMetrics().horizontalAdvance(message->text()));
         // The next action without a message gives the field back.
-        clickMenu(window->M1_8);
+        chooseMenuItem(window->M1_8);
         QVERIFY(target->isVisible());
     }
 

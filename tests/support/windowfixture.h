@@ -49,6 +49,41 @@ struct WindowFixture {
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
 
+    QAction *toolbarButton(const QString &key) const
+    {
+        return window->findChild<QAction *>(QStringLiteral("tbButton_") + key);
+    }
+
+    // A click on the toolbar button with the key.
+    void clickToolbar(const QString &key)
+    {
+        QAction *button = toolbarButton(key);
+        QVERIFY2(button, qPrintable(key));
+        if (!window->isVisible())
+            showWindow();
+        person::clickToolButton(window->tbToolBar, button);
+    }
+
+    // The names of the action panels shown, "none" when none is.
+    QString shownPanels() const
+    {
+        QString shown;
+        for (QGroupBox *frame :
+             {window->Frame1, window->Frame2, window->Frame3, window->Frame4, window->Frame5})
+            if (frame->isVisibleTo(window.get()))
+                shown += frame->objectName();
+        return shown.isEmpty() ? QStringLiteral("none") : shown;
+    }
+
+    // The address history, newest first.
+    QStringList history() const
+    {
+        QStringList entries;
+        for (int i = 0; i < window->Text1->count(); ++i)
+            entries << window->Text1->itemText(i);
+        return entries;
+    }
+
     // Opens an action panel as a person does, with its toolbar button.
     void openPanel(QGroupBox *panel)
     {
@@ -59,10 +94,7 @@ struct WindowFixture {
         static const char *const keys[] = {"file", "del", "rename", "tikan", "okiniiri"};
         const QList<QGroupBox *> panels = {window->Frame1, window->Frame2, window->Frame3,
                                            window->Frame4, window->Frame5};
-        const QString key = QLatin1String(keys[panels.indexOf(panel)]);
-        for (QAction *button : window->tbToolBar->actions())
-            if (button->data().toString() == key)
-                person::clickToolButton(window->tbToolBar, button);
+        clickToolbar(QLatin1String(keys[panels.indexOf(panel)]));
         QVERIFY(panel->isVisible());
     }
 
