@@ -594,6 +594,13 @@ void Test_documentcodec::writeWhereARenameCannotGo()
         QCOMPARE(::chown(native.constData(), Nobody, Nobody), 0);
     }
     auto restore = qScopeGuard([&] { QFile::setPermissions(folder, QFile::Permissions(0x7777)); });
+    // The cache of the user who saves, as each user has their own.
+    QTemporaryDir cache;
+    QVERIFY(cache.isValid());
+    QVERIFY(QFile::setPermissions(cache.path(), QFile::Permissions(0x7777)));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    auto sharedCache =
+        qScopeGuard([&] { qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache.path())); });
     struct stat before;
     QCOMPARE(::stat(native.constData(), &before), 0);
     const QStringList entriesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden);
@@ -623,6 +630,12 @@ void Test_documentcodec::writeWhereARenameCannotGo()
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden), entriesBefore);
     QVERIFY(!safetyCopyFolder().startsWith(dir.path()));
     QCOMPARE(safetyCopyOf(path), QString());
+    // The copies were kept where only their user can read them.
+    if (inPlace) {
+        QVERIFY(safetyCopyFolder().startsWith(cache.path()));
+        QCOMPARE(QFile::permissions(safetyCopyFolder()) & QFile::Permissions(0x0077),
+                 QFile::Permissions());
+    }
 #endif
 }
 

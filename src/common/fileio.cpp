@@ -367,6 +367,21 @@ bool readAll(int fd, QByteArray *bytes, int *error)
     return true;
 }
 
+// The folder of the safety copies, readable by its user alone: the copies hold
+// documents whose own folders may keep others out.
+bool makePrivateFolder(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat info;
+    if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    if ((info.st_mode & 077) == 0)
+        return true;
+    return info.st_uid == ::geteuid() && ::chmod(native.constData(), 0700) == 0;
+}
+
 // Writes the file over its old content. Its old content is first kept as a safety
 // copy; one already there (left by an earlier write that did not finish, while the
 // file itself may be damaged) is kept as it is. The copy goes once the new content
@@ -408,7 +423,7 @@ Status writeInPlace(const Target &target, const QByteArray &bytes, const QString
         return Status::failure(
             u"安全のための写しを作れないため、書き込みませんでした: %1 (%2)"_s.arg(shown, why));
     };
-    if (!QDir().mkpath(QFileInfo(guarding).absolutePath()))
+    if (!makePrivateFolder(QFileInfo(guarding).absolutePath()))
         return cannotCopy(QDir::toNativeSeparators(QFileInfo(guarding).absolutePath()));
     if (safety.isEmpty()) {
         if (const Status copied = writeFileAtomically(guarding, old); !copied)
