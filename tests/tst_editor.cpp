@@ -101,6 +101,7 @@ private slots:
     void setTextStartsAfreshButReplaceAllIsAnEdit();
     void replaceAllKeepsThePlace();
     void editorShowsHtmlWithLineNumbersInJapaneseMonospace();
+    void charactersScrolledOutStayOffTheLineNumbers();
     void coloursMarkup_data();
     void coloursMarkup();
     void colouringFollowsAnEditIntoLaterLines();
@@ -443,6 +444,39 @@ void Test_editor::editorShowsHtmlWithLineNumbersInJapaneseMonospace()
     QVERIFY(narrow > 0);
     editor.setText(QString(100000, u'\n'));
     QVERIFY(editor.marginWidth(0) > narrow);
+}
+
+namespace {
+
+// The line number margin of an editor holding twenty copies of the line, scrolled
+// right by a few pixels.
+QImage lineNumbersScrolledBy(const QString &line, int pixels)
+{
+    SourceEditor editor;
+    editor.resize(600, 300);
+    editor.show();
+    if (!QTest::qWaitForWindowExposed(&editor))
+        return {};
+    editor.setText(line.repeated(20));
+    editor.SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, pixels);
+    // The whole editor is drawn: the text is drawn only when the part drawn
+    // reaches it.
+    return editor.grab().toImage().copy(0, 0, editor.marginWidth(0), editor.height());
+}
+
+} // namespace
+
+// A control character is shown as a box with its name. Scrolled partly out to the
+// left, the box is cut at the text's edge like any character: the line numbers
+// beside it stay as they are beside letters.
+void Test_editor::charactersScrolledOutStayOffTheLineNumbers()
+{
+    for (int pixels : {3, 5, 9, 17}) {
+        const QImage beside = lineNumbersScrolledBy(QString(200, u'\x1b') + u'\n', pixels);
+        const QImage plain = lineNumbersScrolledBy(QString(200, u'x') + u'\n', pixels);
+        QVERIFY(!plain.isNull());
+        QVERIFY2(beside == plain, qPrintable(u"scrolled by %1 pixels"_s.arg(pixels)));
+    }
 }
 
 // ---- Colouring ----

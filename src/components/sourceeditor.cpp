@@ -64,6 +64,11 @@ SourceEditor::SourceEditor(QWidget *parent) : QsciScintilla(parent)
     setWrapMode(WrapNone);
     SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
 
+    // Each line is drawn into a buffer as wide as the text and then shown. Drawn
+    // straight onto the window, a control character's box scrolled partly out to
+    // the left is painted over the line numbers.
+    SendScintilla(SCI_SETBUFFEREDDRAW, 1);
+
     setFormat(m_format);
 }
 
