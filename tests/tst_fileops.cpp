@@ -91,10 +91,11 @@ private slots:
         sandbox->write(u"site/a.html"_s, nec);
         sandbox->writeState(sandbox->path(u"site"_s), sandbox->path(u"site"_s),
                             sandbox->path(u"site/a.html"_s));
-        window->RestoreState();
-        window->Option1[1]->setChecked(true);
-        window->Text5->setText(u"copy"_s);
-        emit window->Command6->clicked();
+        openPanel(window->Frame1);
+        press(window->Option1[1]);
+        person::click(window->Text5);
+        person::type(u"copy"_s);
+        press(window->Command6);
 
         QByteArray written = nec;
         written.replace("\xed\x40", "\xfa\x5c");

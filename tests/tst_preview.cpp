@@ -282,8 +282,10 @@ private slots:
         QTRY_COMPARE(window->windowTitle(), u"Page A"_s);
         QTRY_VERIFY(!window->timTimer->isActive());
 
-        window->Text1->setText(sandbox->path(u"site/large.html"_s));
-        QTest::keyClick(window->Text1->lineEdit(), Qt::Key_Return);
+        person::click(window->Text1->lineEdit());
+        person::press(Qt::Key_A, Qt::ControlModifier);
+        person::type(sandbox->path(u"site/large.html"_s));
+        person::press(Qt::Key_Return);
         // Killed once the process reads the new page.
         QTRY_COMPARE_WITH_TIMEOUT(engineBrowser()->view()->title(), u"Large"_s, 20000);
         QVERIFY(window->WebBrowser1->Busy());
@@ -335,8 +337,8 @@ private slots:
         QVERIFY(shown.wait(20000));
         QTest::mouseClick(window->RichTextBox1->viewport(), Qt::LeftButton);
         QTRY_VERIFY(window->RichTextBox1->hasFocus());
-        QTest::keyClick(window->RichTextBox1, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClicks(window->RichTextBox1, u"<img id=dot src=dot.gif>"_s);
+        person::press(Qt::Key_End, Qt::ControlModifier);
+        person::type(u"<img id=dot src=dot.gif>"_s);
         QTRY_COMPARE_WITH_TIMEOUT(liveScript(u"document.getElementById('dot') ? "
                                              u"document.getElementById('dot').naturalHeight : 0"_s)
                                       .toInt(),
