@@ -182,6 +182,17 @@ bool syncFile(int fd, int *error)
     return true;
 }
 
+bool truncateFile(int fd, off_t size, int *error)
+{
+    while (::ftruncate(fd, size) != 0) {
+        if (errno != EINTR) {
+            *error = errno;
+            return false;
+        }
+    }
+    return true;
+}
+
 // Flushes the folder, so that a rename in it survives a power cut. A file system
 // that cannot flush a folder is left as it is.
 void syncFolder(const QByteArray &folder)
@@ -436,15 +447,7 @@ Status writeInPlace(const Target &target, const QByteArray &bytes, const QString
 
     QByteArray written;
     const bool done = writeAll(file.get(), bytes, 0, &error) &&
-                      [&] {
-                          while (::ftruncate(file.get(), off_t(bytes.size())) != 0) {
-                              if (errno != EINTR) {
-                                  error = errno;
-                                  return false;
-                              }
-                          }
-                          return true;
-                      }() &&
+                      truncateFile(file.get(), off_t(bytes.size()), &error) &&
                       syncFile(file.get(), &error) && readAll(file.get(), &written, &error);
     if (!done || written != bytes) {
         return Status::failure(u"ファイルに書き込めません: %1 (%2)。元の内容は %3 にあります"_s.arg(
