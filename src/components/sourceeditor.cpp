@@ -142,8 +142,7 @@ void SourceEditor::replaceAllUtf8(const QByteArray &utf8)
     while (tail > 0 && (continuesCharacter(old, old.size() - tail) ||
                         continuesCharacter(utf8, utf8.size() - tail)))
         --tail;
-    const long start = long(head);
-    const long end = long(old.size() - tail);
+    const Range changed{long(head), long(old.size() - tail)};
     const QByteArrayView replacement = QByteArrayView(utf8).sliced(head, utf8.size() - tail - head);
 
     const long firstLine = SendScintilla(SCI_GETFIRSTVISIBLELINE);
@@ -151,12 +150,7 @@ void SourceEditor::replaceAllUtf8(const QByteArray &utf8)
     const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, caret);
     const long caretColumn = SendScintilla(SCI_GETCOLUMN, caret);
     beginUndoAction();
-    changeInBulk([&] {
-        SendScintilla(SCI_SETTARGETRANGE, start, end);
-        // Scintilla wants an address even for no text.
-        SendScintilla(SCI_REPLACETARGET, uintptr_t(replacement.size()),
-                      replacement.isEmpty() ? "" : replacement.data());
-    });
+    changeInBulk([&] { replaceRange(changed, replacement); });
     endUndoAction();
     // The same line and column, or the nearest that the new text has; never inside
     // a character.
@@ -195,12 +189,16 @@ void SourceEditor::replaceRangesUtf8(const QList<Range> &ranges, const QList<QBy
         return;
     beginUndoAction();
     // From the last to the first, so that each stretch is still where it was found.
-    for (qsizetype i = ranges.size() - 1; i >= 0; --i) {
-        const QByteArray &text = texts.at(i);
-        SendScintilla(SCI_SETTARGETRANGE, ranges.at(i).start, ranges.at(i).end);
-        SendScintilla(SCI_REPLACETARGET, uintptr_t(text.size()), text.isEmpty() ? "" : text.data());
-    }
+    for (qsizetype i = ranges.size() - 1; i >= 0; --i)
+        replaceRange(ranges.at(i), texts.at(i));
     endUndoAction();
+}
+
+void SourceEditor::replaceRange(Range range, QByteArrayView utf8)
+{
+    SendScintilla(SCI_SETTARGETRANGE, range.start, range.end);
+    // Scintilla wants an address even for no text.
+    SendScintilla(SCI_REPLACETARGET, uintptr_t(utf8.size()), utf8.isEmpty() ? "" : utf8.data());
 }
 
 DocumentFormat SourceEditor::Format() const
@@ -273,9 +271,7 @@ void SourceEditor::setSelUtf8(QByteArrayView utf8)
     const long end = SendScintilla(SCI_GETSELECTIONEND);
     if (end <= start)
         return;
-    SendScintilla(SCI_SETTARGETRANGE, start, end);
-    // Scintilla wants an address even for no text.
-    SendScintilla(SCI_REPLACETARGET, uintptr_t(utf8.size()), utf8.isEmpty() ? "" : utf8.data());
+    replaceRange({start, end}, utf8);
     SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_GETTARGETEND));
 }
 

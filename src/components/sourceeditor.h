@@ -64,6 +64,7 @@ public:
 private:
     void putContent(const QByteArray &utf8);
     void changeInBulk(const std::function<void()> &change);
+    void replaceRange(Range range, QByteArrayView utf8);
     void fitPositionCache();
     void updateLineNumberWidth();
 
