@@ -378,14 +378,8 @@ Status WebEngineBrowser::ShowLive(const QString &html, const QUrl &base)
             startLoad(url);
         });
     }
-    if (!m_rendererLost) {
-        QWidget *had = QApplication::focusWidget();
-        const bool focused = had && (had == m_view || m_view->isAncestorOf(had));
-        m_stack->setCurrentWidget(m_live);
-        setFocusProxy(m_live);
-        if (focused)
-            m_live->setFocus();
-    }
+    if (!m_rendererLost)
+        showPage(m_live);
     m_live->showText(html, base);
     return Status::success();
 }
@@ -394,12 +388,22 @@ void WebEngineBrowser::EndLive()
 {
     if (!m_live || m_stack->currentWidget() != m_live)
         return;
+    showPage(m_view);
+}
+
+// Shows the engine's page or the live one in place of the other; the keyboard
+// focus goes along when the page shown before had it.
+void WebEngineBrowser::showPage(QWidget *page)
+{
+    QWidget *before = m_stack->currentWidget();
+    if (before == page)
+        return;
     QWidget *had = QApplication::focusWidget();
-    const bool focused = had && (had == m_live || m_live->isAncestorOf(had));
-    m_stack->setCurrentWidget(m_view);
-    setFocusProxy(m_view);
+    const bool focused = had && (had == before || before->isAncestorOf(had));
+    m_stack->setCurrentWidget(page);
+    setFocusProxy(page);
     if (focused)
-        m_view->setFocus();
+        page->setFocus();
 }
 
 QStringList WebEngineBrowser::LocalFiles() const

@@ -67,6 +67,7 @@ private:
     void finishLostRequest(int generation, bool captureLost, const QString &reason);
     void showNotice(const QString &what, const QString &cause);
     void hideNotice();
+    void showPage(QWidget *page);
 
     QWebEngineView *m_view = nullptr;
     QTextBrowser *m_notice = nullptr;
