@@ -358,6 +358,36 @@ private slots:
                  engineBrowser()->findChild<QStackedLayout *>()->currentWidget());
     }
 
+    // The keyboard focus in the preview stays in the preview as the live page
+    // takes the engine page's place and gives it back; focus elsewhere stays there.
+    void focusInThePreviewGoesWithTheLivePage()
+    {
+        QTRY_COMPARE(window->windowTitle(), u"Page A"_s);
+        WebEngineBrowser *engine = engineBrowser();
+        const auto focusIn = [](QWidget *page) {
+            QWidget *focused = QApplication::focusWidget();
+            return focused && (focused == page || page->isAncestorOf(focused));
+        };
+        QTRY_VERIFY(engine->view()->focusProxy());
+        person::click(engine->view()->focusProxy());
+        QTRY_VERIFY(focusIn(engine->view()));
+
+        QSignalSpy shown(window->WebBrowser1, &BrowserView::LiveShown);
+        person::clickToolButton(window->tbToolBar, window->liveToggle);
+        QVERIFY(shown.wait(20000));
+        QTRY_VERIFY(focusIn(engine->liveView()));
+        person::clickToolButton(window->tbToolBar, window->liveToggle);
+        QTRY_VERIFY(focusIn(engine->view()));
+
+        person::click(window->RichTextBox1->viewport());
+        QTRY_VERIFY(window->RichTextBox1->hasFocus());
+        person::clickToolButton(window->tbToolBar, window->liveToggle);
+        QVERIFY(shown.wait(20000));
+        QVERIFY(window->RichTextBox1->hasFocus());
+        person::clickToolButton(window->tbToolBar, window->liveToggle);
+        QVERIFY(window->RichTextBox1->hasFocus());
+    }
+
     // A page beyond what the engine takes as text is shown all the same.
     void aLargeLivePageIsShown()
     {
