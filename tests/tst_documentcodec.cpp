@@ -456,7 +456,7 @@ void Test_documentcodec::writeRefused_data()
     QTest::newRow("a folder as the path") << u"sub"_s << false << u"フォルダー"_s;
     QTest::newRow("missing folder") << u"missing/new.html"_s << false << u"フォルダー"_s;
     QTest::newRow("read-only folder, file not writable")
-        << u"old.html"_s << true << u"ファイルに書き込めません"_s;
+        << u"old.html"_s << true << u"読み取り専用"_s;
     QTest::newRow("read-only folder, new file")
         << u"new.html"_s << true << u"フォルダーに書き込めません"_s;
     // Qt would cut the path at the NUL and replace old.html.

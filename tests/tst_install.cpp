@@ -27,11 +27,14 @@ struct Run {
 };
 
 Run run(const QString &program, const QStringList &arguments,
-        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+        const QString &workingFolder = QString())
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setProcessEnvironment(environment);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
     process.start(program, arguments);
     if (!process.waitForFinished(120000))
         return {-1, "did not finish: " + process.readAll()};
@@ -263,6 +266,34 @@ private slots:
         const Run started = run(launcher, {}, environment);
         QVERIFY2(started.exitCode == 0, started.output.constData());
         QCOMPARE(readFile(root.path() + u"/data/tolvane/property.ini"_s), FirstState);
+    }
+
+    // A working folder whose name starts with "-" is a folder, not an option of the
+    // commands that make, seed and enter it.
+    void launcherTakesAFolderNamedLikeAnOption_data()
+    {
+        QTest::addColumn<QString>("home");
+        QTest::newRow("relative") << u"-work"_s;
+        QTest::newRow("relative, a long option") << u"--help"_s;
+        QTest::newRow("just a dash") << u"-"_s;
+    }
+
+    void launcherTakesAFolderNamedLikeAnOption()
+    {
+        QFETCH(QString, home);
+        QTemporaryDir root;
+        const QString launcher = lay(root.path(), u"installed"_s, "<title>guide</title>");
+        QProcessEnvironment environment =
+            launcherEnvironment(root.path() + u"/home"_s, root.path() + u"/report"_s);
+        environment.insert(u"TOLVANE_HOME"_s, home);
+        const Run started = run(launcher, {}, environment, root.path());
+        QVERIFY2(started.exitCode == 0, started.output.constData());
+
+        const QString folder = root.path() + u'/' + home;
+        QCOMPARE(readFile(folder + u"/readme.html"_s), QByteArray("<title>guide</title>"));
+        QCOMPARE(readFile(folder + u"/property.ini"_s), FirstState);
+        QCOMPARE(QString::fromLocal8Bit(readFile(root.path() + u"/report"_s).split('\n').value(0)),
+                 QFileInfo(folder).canonicalFilePath());
     }
 
     void launcherKeepsTheSandboxForOtherUsers()

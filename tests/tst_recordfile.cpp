@@ -83,6 +83,8 @@ private slots:
 
     // The three settings files
     void stateFileLayout();
+    void pathWithALineBreakIsNotRecorded_data();
+    void pathWithALineBreakIsNotRecorded();
     void favoritesFileLayout();
     void shortFavoritesFileFillsInRecordOrder();
     void placementFileLayout();
@@ -506,6 +508,35 @@ void Test_recordfile::stateFileLayout()
     settings::StateLines untouched = {u"x"_s, u"y"_s, u"z"_s};
     QVERIFY(!settings::readStateFile(dir.filePath(u"missing.ini"_s), &untouched));
     QCOMPARE(untouched, (settings::StateLines{u"x"_s, u"y"_s, u"z"_s}));
+}
+
+// A record ends at its line's end: a path with a line break would come back as
+// another path at the next start. It is not recorded, the file keeps the last
+// state it could hold, and the reason shows where the break is.
+void Test_recordfile::pathWithALineBreakIsNotRecorded_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::newRow("line feed") << u"/list/new\nline.html"_s;
+    QTest::newRow("carriage return") << u"/list/new\rline.html"_s;
+    QTest::newRow("both") << u"/list/new\r\nline.html"_s;
+}
+
+void Test_recordfile::pathWithALineBreakIsNotRecorded()
+{
+    QFETCH(QString, document);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"property.ini"_s);
+    QVERIFY(settings::writeStateFile(path, {u"/tree"_s, u"/list"_s, u"/list/a.html"_s}));
+    const QByteArray before = fileBytes(path);
+
+    const Status written = settings::writeStateFile(path, {u"/tree"_s, u"/list"_s, document});
+    QVERIFY(!written.ok());
+    QVERIFY2(written.reason().contains(u"/list/new⏎line.html"_s), qPrintable(written.reason()));
+    QVERIFY2(written.reason().contains(u"改行"_s), qPrintable(written.reason()));
+    QCOMPARE(fileBytes(path), before);
+    settings::StateLines lines;
+    QVERIFY(settings::readStateFile(path, &lines));
+    QCOMPARE(lines[2], u"/list/a.html"_s);
 }
 
 void Test_recordfile::favoritesFileLayout()

@@ -316,8 +316,9 @@ void Test_reliability::saveRefused()
             saved = editor.SaveFile(path, 1);
             QVERIFY2(editor.isModified(), "a refused save marked the editor saved");
         } else if (writer == u"records"_s) {
+            // A record holds no line break: the text's own line is recorded.
             RecordWriter records;
-            records.addString(text);
+            records.addString(text.trimmed());
             saved = records.writeTo(path);
         } else {
             press(window->Command1);

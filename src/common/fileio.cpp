@@ -3,11 +3,14 @@
 #include "common/systemerror.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -17,7 +20,9 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <dirent.h>
@@ -40,6 +45,36 @@ QString shownPath(const QString &path)
 bool isUsablePath(const QString &path)
 {
     return !path.isEmpty() && !path.contains(QChar(u'\0'));
+}
+
+// Whether the path names, in its last part, a file whose own name is not text in
+// the system's encoding: the name it was listed under holds replacement
+// characters, and another entry of its folder reads the same. Such a name cannot
+// reach the file; a write through it would make a second file that looks the same.
+bool standsForAnUnshownName(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (!name.contains(QChar::ReplacementCharacter))
+        return false;
+    const QByteArray wanted = QFile::encodeName(name);
+#ifdef Q_OS_UNIX
+    DIR *dir = ::opendir(QFile::encodeName(info.absolutePath()).constData());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray bytes(entry->d_name);
+        if (bytes != wanted && QFile::decodeName(bytes) == name) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+#else
+    return false;
+#endif
 }
 
 // Why an open, read or write failed: errno is read right after the failing call;
@@ -202,33 +237,135 @@ void syncFolder(const QByteArray &folder)
         ::fsync(fd.get());
 }
 
-// Removes what this document's interrupted saves left beside it: the program's own
-// names for it, regular files of this user only.
+// Removes a file an interrupted save left under one of the program's names: a
+// regular file of this user with no other name, that no save at work holds. Every
+// save holds a lock on its new file until that file has taken the document's
+// place, so a file still locked belongs to a save of another window or process
+// and is left alone, as is anything that is not the user's own.
+bool removeIfAbandoned(const QByteArray &path)
+{
+    const Descriptor fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isOpen())
+        return false;
+    struct stat info;
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+        info.st_nlink != 1 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    // The name may have been given to another file meanwhile.
+    struct stat named;
+    if (::lstat(path.constData(), &named) != 0 || named.st_ino != info.st_ino ||
+        named.st_dev != info.st_dev)
+        return false;
+    return ::unlink(path.constData()) == 0;
+}
+
+// Whether an entry of a folder has the form of the name a save gives its new file
+// when it cannot have the program's usual one: ".<name>.tolvane-" and 8 hex digits.
+bool isRandomSavingName(QByteArrayView entry, const QByteArray &prefix)
+{
+    return entry.size() == prefix.size() + 8 && entry.startsWith(prefix) &&
+           std::all_of(entry.end() - 8, entry.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+QByteArray randomSavingPrefix(const QByteArray &name)
+{
+    return '.' + shortened(name, 1 + qsizetype(sizeof NamedPrefix) - 1 + 8) + NamedPrefix;
+}
+
+QByteArray randomSavingName(const QByteArray &name)
+{
+    return randomSavingPrefix(name) +
+           QByteArray::number(QRandomGenerator::system()->generate() | 0x10000000u, 16).right(8);
+}
+
+// Removes what this document's interrupted saves left beside it.
 void removeLeftovers(const Target &target, bool listFolder)
 {
-    const auto removeIfOurs = [&](const QByteArray &entry) {
-        struct stat info;
-        const QByteArray path = target.inFolder(entry);
-        if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
-            info.st_uid == ::geteuid())
-            ::unlink(path.constData());
-    };
-    removeIfOurs(savingName(target.name));
+    removeIfAbandoned(target.inFolder(savingName(target.name)));
     if (!listFolder)
         return;
-    const QByteArray prefix =
-        '.' + shortened(target.name, 1 + qsizetype(sizeof NamedPrefix) - 1 + 8) + NamedPrefix;
+    const QByteArray prefix = randomSavingPrefix(target.name);
     DIR *dir = ::opendir(target.folder.constData());
     if (!dir)
         return;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArrayView entryName(entry->d_name);
-        if (entryName.size() == prefix.size() + 8 && entryName.startsWith(prefix) &&
-            std::all_of(entryName.end() - 8, entryName.end(),
-                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-            removeIfOurs(entryName.toByteArray());
+        if (isRandomSavingName(entryName, prefix))
+            removeIfAbandoned(target.inFolder(entryName.toByteArray()));
     }
     ::closedir(dir);
+}
+
+// Holds the new file for this save: a save of another window that finds it under
+// one of the program's names leaves it alone.
+void holdNewFile(int fd)
+{
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+// Whether a user may not write the file: one with no write bit at all (read-only
+// for everyone, root too, as a careful editor treats it), or one this user may
+// not write. Such a file is not written, by a rename or in place.
+bool isReadOnly(const Target &target)
+{
+    if ((target.info.st_mode & 0222) == 0)
+        return true;
+    return ::faccessat(AT_FDCWD, target.path.constData(), W_OK, AT_EACCESS) != 0 &&
+           (errno == EACCES || errno == EPERM || errno == EROFS);
+}
+
+// The extended attributes of the old file (POSIX ACLs among them) given to the new
+// one. A file system without them has none to give; any other failure says the new
+// file would not be what the old one was.
+bool copyAttributes(const Target &target, int fd)
+{
+    ssize_t size = ::listxattr(target.path.constData(), nullptr, 0);
+    if (size < 0)
+        return errno == ENOTSUP;
+    QByteArray names(size, Qt::Uninitialized);
+    size = ::listxattr(target.path.constData(), names.data(), size_t(names.size()));
+    if (size < 0)
+        return false;
+    names.truncate(size);
+    for (const QByteArray &key : names.split('\0')) {
+        if (key.isEmpty())
+            continue;
+        ssize_t length = ::getxattr(target.path.constData(), key.constData(), nullptr, 0);
+        if (length < 0)
+            return false;
+        QByteArray value(length, Qt::Uninitialized);
+        length = ::getxattr(target.path.constData(), key.constData(), value.data(),
+                            size_t(value.size()));
+        if (length < 0 ||
+            ::fsetxattr(fd, key.constData(), value.constData(), size_t(length), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Gives the new file what the user set on the old one: its owner and group (a
+// folder that gives its own group to new files is overruled), its extended
+// attributes and its whole mode. Where the kernel would not give all of it, the
+// outcome is false and the file is written in place instead.
+bool takeWhatTheUserSet(const Target &target, int fd)
+{
+    struct stat made;
+    if (::fstat(fd, &made) != 0)
+        return false;
+    if ((made.st_uid != target.info.st_uid || made.st_gid != target.info.st_gid) &&
+        ::fchown(fd, made.st_uid != target.info.st_uid ? target.info.st_uid : uid_t(-1),
+                 made.st_gid != target.info.st_gid ? target.info.st_gid : gid_t(-1)) != 0)
+        return false;
+    if (!copyAttributes(target, fd))
+        return false;
+    const mode_t mode = target.info.st_mode & 07777;
+    if (::fchmod(fd, mode) != 0)
+        return false;
+    struct stat given;
+    return ::fstat(fd, &given) == 0 && given.st_uid == target.info.st_uid &&
+           given.st_gid == target.info.st_gid && (given.st_mode & 07777) == mode;
 }
 
 enum class Outcome { Written, Failed, InPlace };
@@ -242,6 +379,42 @@ Attempt failed(const QString &what, const QString &shown, int error)
 {
     return {Outcome::Failed,
             Status::failure(u"%1: %2 (%3)"_s.arg(what, shown, describeError(error)))};
+}
+
+// Links the open file under a name in the folder; false with errno on failure.
+bool linkOpenFile(int fd, const QByteArray &link)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, link.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    // Without /proc, a process that may read any folder links the file itself.
+    return errno == ENOENT && ::linkat(fd, "", AT_FDCWD, link.constData(), AT_EMPTY_PATH) == 0;
+}
+
+// Names the unnamed new file at the last moment: the program's own name for the
+// document, or, where that name is held by a save at work or by a file that is
+// not an abandoned leftover of ours, a name of its own. Another save's file is
+// never removed to make room.
+bool nameUnnamedFile(int fd, const Target &target, QByteArray *named, int *error)
+{
+    *named = savingName(target.name);
+    if (linkOpenFile(fd, target.inFolder(*named)))
+        return true;
+    int linkError = errno;
+    if (linkError == EEXIST && removeIfAbandoned(target.inFolder(*named))) {
+        if (linkOpenFile(fd, target.inFolder(*named)))
+            return true;
+        linkError = errno;
+    }
+    for (int tries = 0; linkError == EEXIST && tries < 16; ++tries) {
+        *named = randomSavingName(target.name);
+        if (linkOpenFile(fd, target.inFolder(*named)))
+            return true;
+        linkError = errno;
+    }
+    *error = linkError;
+    named->clear();
+    return false;
 }
 
 // A new file in the target's folder that takes the target's place by a rename.
@@ -265,10 +438,7 @@ Attempt replaceByRename(const Target &target, const QByteArray &bytes, const QSt
     if (fd < 0) {
         removeLeftovers(target, true);
         for (int tries = 0; fd < 0 && tries < 16; ++tries) {
-            named = '.' + shortened(target.name, 1 + qsizetype(sizeof NamedPrefix) - 1 + 8) +
-                    NamedPrefix +
-                    QByteArray::number(QRandomGenerator::system()->generate() | 0x10000000u, 16)
-                        .right(8);
+            named = randomSavingName(target.name);
             fd = ::open(target.inFolder(named).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                         0666);
             if (fd < 0 && errno != EEXIST)
@@ -281,20 +451,17 @@ Attempt replaceByRename(const Target &target, const QByteArray &bytes, const QSt
         }
     }
     const Descriptor file(fd);
+    holdNewFile(fd);
     const auto discard = [&] {
         if (!named.isEmpty())
             ::unlink(target.inFolder(named).constData());
     };
 
-    // The new file takes the old one's owner, group and permissions; one whose
-    // owner or group cannot be given is written in place instead.
-    if (target.exists) {
-        if ((target.info.st_uid != ::geteuid() || target.info.st_gid != ::getegid()) &&
-            ::fchown(fd, target.info.st_uid, target.info.st_gid) != 0) {
-            discard();
-            return {Outcome::InPlace};
-        }
-        ::fchmod(fd, target.info.st_mode & 0777);
+    // The new file takes everything the user set on the old one; one that cannot
+    // have all of it is written in place instead.
+    if (target.exists && !takeWhatTheUserSet(target, fd)) {
+        discard();
+        return {Outcome::InPlace};
     }
     int error = 0;
     if (!writeAll(fd, bytes, 0, &error) || !syncFile(fd, &error)) {
@@ -302,29 +469,9 @@ Attempt replaceByRename(const Target &target, const QByteArray &bytes, const QSt
         return failed(u"ファイルに書き込めません"_s, shown, error);
     }
 
-    // The unnamed file gets its name at the last moment; a name left by an
-    // interrupted save is the program's own and goes.
 #ifdef O_TMPFILE
-    if (unnamed) {
-        named = savingName(target.name);
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        const QByteArray link = target.inFolder(named);
-        int linked =
-            ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, link.constData(), AT_SYMLINK_FOLLOW);
-        if (linked != 0 && errno == EEXIST) {
-            ::unlink(link.constData());
-            linked =
-                ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, link.constData(), AT_SYMLINK_FOLLOW);
-        }
-        // Without /proc, a process that may read any folder links the file itself.
-        if (linked != 0 && errno == ENOENT)
-            linked = ::linkat(fd, "", AT_FDCWD, link.constData(), AT_EMPTY_PATH);
-        if (linked != 0) {
-            const int linkError = errno;
-            named.clear();
-            return failed(u"ファイルを保存できません"_s, shown, linkError);
-        }
-    }
+    if (unnamed && !nameUnnamedFile(fd, target, &named, &error))
+        return failed(u"ファイルを保存できません"_s, shown, error);
 #endif
     const QByteArray temporary = target.inFolder(named);
 #ifdef RENAME_EXCHANGE
@@ -379,24 +526,50 @@ bool readAll(int fd, QByteArray *bytes, int *error)
 }
 
 // The folder of the safety copies, readable by its user alone: the copies hold
-// documents whose own folders may keep others out.
+// documents whose own folders may keep others out. It must be a folder of this
+// user's own, itself and not a link planted in its place; one that others may
+// read is made private.
+bool isPrivateFolder(const QString &folder)
+{
+    const Descriptor fd(::open(QFile::encodeName(folder).constData(),
+                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info;
+    if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || info.st_uid != ::geteuid())
+        return false;
+    return (info.st_mode & 077) == 0 || ::fchmod(fd.get(), 0700) == 0;
+}
+
 bool makePrivateFolder(const QString &folder)
 {
-    if (!QDir().mkpath(folder))
-        return false;
-    const QByteArray native = QFile::encodeName(folder);
-    struct stat info;
-    if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return false;
-    if ((info.st_mode & 077) == 0)
-        return true;
-    return info.st_uid == ::geteuid() && ::chmod(native.constData(), 0700) == 0;
+    return QDir().mkpath(folder) && isPrivateFolder(folder);
+}
+
+// The copies the user has been told of in this run: only those may go with the
+// next save of their document. A copy the user has not heard of is the only
+// place left of what a document held before a write was cut short.
+struct ToldCopies {
+    QMutex mutex;
+    QSet<QString> names;
+};
+
+ToldCopies &toldCopies()
+{
+    static ToldCopies told;
+    return told;
+}
+
+bool wasTold(const QString &copy)
+{
+    ToldCopies &told = toldCopies();
+    const QMutexLocker lock(&told.mutex);
+    return told.names.contains(QFileInfo(copy).fileName());
 }
 
 // Writes the file over its old content. Its old content is first kept as a safety
 // copy; one already there (left by an earlier write that did not finish, while the
 // file itself may be damaged) is kept as it is. The copy goes once the new content
-// is flushed and reads back the same.
+// is flushed and reads back the same, unless it is one the user has yet to be
+// told of.
 Status writeInPlace(const Target &target, const QByteArray &bytes, const QString &shown)
 {
     const Descriptor file(::open(target.path.constData(), O_RDWR | O_CLOEXEC));
@@ -428,7 +601,8 @@ Status writeInPlace(const Target &target, const QByteArray &bytes, const QString
         QFile::remove(safety);
         safety.clear();
     }
-    // The copy is named after what this write writes.
+    // The copy is named after what this write writes; one the user has not been
+    // told of keeps its name, and so stays after this write.
     const QString guarding = safetyCopyName(absolute, bytes);
     const auto cannotCopy = [&](const QString &why) {
         return Status::failure(
@@ -436,14 +610,17 @@ Status writeInPlace(const Target &target, const QByteArray &bytes, const QString
     };
     if (!makePrivateFolder(QFileInfo(guarding).absolutePath()))
         return cannotCopy(QDir::toNativeSeparators(QFileInfo(guarding).absolutePath()));
+    const bool keep = !safety.isEmpty() && !wasTold(safety);
     if (safety.isEmpty()) {
         if (const Status copied = writeFileAtomically(guarding, old); !copied)
             return cannotCopy(copied.reason());
-    } else if (safety != guarding && ::rename(QFile::encodeName(safety).constData(),
-                                              QFile::encodeName(guarding).constData()) != 0) {
-        return cannotCopy(describeError(errno));
+        safety = guarding;
+    } else if (!keep && safety != guarding) {
+        if (::rename(QFile::encodeName(safety).constData(),
+                     QFile::encodeName(guarding).constData()) != 0)
+            return cannotCopy(describeError(errno));
+        safety = guarding;
     }
-    safety = guarding;
 
     QByteArray written;
     const bool done = writeAll(file.get(), bytes, 0, &error) &&
@@ -453,7 +630,8 @@ Status writeInPlace(const Target &target, const QByteArray &bytes, const QString
         return Status::failure(u"ファイルに書き込めません: %1 (%2)。元の内容は %3 にあります"_s.arg(
             shown, describeError(done ? EIO : error), QDir::toNativeSeparators(safety)));
     }
-    QFile::remove(safety);
+    if (!keep)
+        QFile::remove(safety);
     return Status::success();
 }
 
@@ -467,6 +645,9 @@ Status writeFileUnix(const QFileInfo &final, const QByteArray &bytes, const QStr
         target.exists = true;
         if (!S_ISREG(target.info.st_mode))
             return Status::failure(u"通常のファイルではありません: "_s + shown);
+        if (isReadOnly(target))
+            return Status::failure(u"読み取り専用のファイルのため、書き込みませんでした: "_s +
+                                   shown);
     } else if (errno != ENOENT) {
         return failed(u"ファイルに書き込めません"_s, shown, errno).status;
     }
@@ -481,9 +662,11 @@ Status writeFileUnix(const QFileInfo &final, const QByteArray &bytes, const QStr
     Status status = attempt.status;
     if (attempt.outcome == Outcome::InPlace)
         status = writeInPlace(target, bytes, shown);
-    // A safety copy left by an earlier write in place is no longer needed.
+    // A safety copy left by an earlier write in place is no longer needed, once
+    // the user has heard of it.
     if (status && attempt.outcome == Outcome::Written && target.exists) {
-        if (const QString stale = safetyCopyOf(QFile::decodeName(target.path)); !stale.isEmpty())
+        if (const QString stale = safetyCopyOf(QFile::decodeName(target.path));
+            !stale.isEmpty() && wasTold(stale))
             QFile::remove(stale);
     }
     return status;
@@ -499,6 +682,9 @@ Status readWholeFile(const QString &path, QByteArray *bytes)
     if (!isUsablePath(path))
         return Status::failure(u"ファイル名が正しくありません: "_s + shown);
     const QFileInfo info(path);
+    if (!info.exists() && standsForAnUnshownName(path))
+        return Status::failure(
+            u"名前にこのシステムの文字で表せないバイトを含むため、開けません: "_s + shown);
     if (!info.exists())
         return Status::failure(u"ファイルが見つかりません: "_s + shown);
     if (info.isDir())
@@ -554,11 +740,43 @@ QString safetyCopyFolder()
 
 QString safetyCopyOf(const QString &path)
 {
+#ifdef Q_OS_UNIX
+    if (!QFileInfo::exists(safetyCopyFolder()) || !isPrivateFolder(safetyCopyFolder()))
+        return QString();
+#endif
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const QStringList copies =
         QDir(safetyCopyFolder())
             .entryList({pathKey(absolute) + u"-*"_s}, QDir::Files | QDir::Hidden, QDir::Name);
     return copies.isEmpty() ? QString() : safetyCopyFolder() + u'/' + copies.first();
+}
+
+QList<KeptSafetyCopy> keptSafetyCopies()
+{
+    QList<KeptSafetyCopy> kept;
+    const QString folder = safetyCopyFolder();
+#ifdef Q_OS_UNIX
+    if (!QFileInfo::exists(folder) || !isPrivateFolder(folder))
+        return kept;
+    // A copy whose own write was cut short left its new file under one of the
+    // program's hidden names: it holds nothing whole and goes.
+    const QStringList hidden = QDir(folder).entryList({u".*"_s}, QDir::Files | QDir::Hidden);
+    for (const QString &name : hidden)
+        removeIfAbandoned(QFile::encodeName(folder + u'/' + name));
+#endif
+    const QFileInfoList copies =
+        QDir(folder).entryInfoList({QString(16, u'?') + u'-' + QString(16, u'?') + u"-*"_s},
+                                   QDir::Files, QDir::Time | QDir::Reversed);
+    for (const QFileInfo &copy : copies)
+        kept.append({copy.absoluteFilePath(), copy.fileName().mid(34), copy.lastModified()});
+    return kept;
+}
+
+void safetyCopyTold(const QString &copy)
+{
+    ToldCopies &told = toldCopies();
+    const QMutexLocker lock(&told.mutex);
+    told.names.insert(QFileInfo(copy).fileName());
 }
 
 Status writeFileAtomically(const QString &path, const QByteArray &bytes)
@@ -571,6 +789,11 @@ Status writeFileAtomically(const QString &path, const QByteArray &bytes)
         return Status::failure(u"ファイルではなくフォルダーです: "_s + shown);
     if (!QFileInfo(target.absolutePath()).isDir())
         return Status::failure(u"保存先のフォルダーがありません: "_s + shown);
+    // A save never makes a file under a name the user did not choose.
+    if (!target.exists() && standsForAnUnshownName(target.absoluteFilePath()))
+        return Status::failure(
+            u"名前にこのシステムの文字で表せないバイトを含むファイルには保存できません: "_s +
+            shown);
 #ifdef Q_OS_UNIX
     return writeFileUnix(target, bytes, shown);
 #else

@@ -2,27 +2,32 @@
 //
 // Every file the program writes (documents, new files, the settings files) goes
 // through writeFileAtomically. Every write is checked for a shortfall (a full disk
-// cuts a write short without an error). Permissions are kept; a symbolic link stays
-// a link and the file it names is written.
+// cuts a write short without an error). A file with no write bit, or one the user
+// may not write, is read-only and is not written. A symbolic link stays a link and
+// the file it names is written.
 //
 // Where it can, the writer puts the bytes in a new file beside the target, flushes
 // it to the disk, renames it over the target and flushes the folder, so that a
 // failed or interrupted save leaves the old file whole and the new name survives a
 // power cut. On Linux the new file has no name until the moment of the rename; a
-// name it was given just before (".<name>.tolvane-saving") and that an interruption
-// left behind is removed by the next save of the same document.
+// name it was given just before (".<name>.tolvane-saving", or a name of its own
+// where another save holds that one) and that an interruption left behind is
+// removed by a later save of the same document.
 //
 // A rename would change what the file is where the folder cannot take a new file,
 // where the file has other names (hard links) that would keep the old content, or
-// where its owner or group could not be given to the new file. There the file is
-// written in place, as editors have long done: a safety copy of the old content is
-// kept first outside the document's folder (safetyCopyOf), and removed once the
-// new content is flushed and read back.
+// where its owner, group, mode or extended attributes (POSIX ACLs among them)
+// could not all be given to the new file. There the file is written in place, as
+// editors have long done: a safety copy of the old content is kept first outside
+// the document's folder (safetyCopyOf), and removed once the new content is
+// flushed and read back.
 #pragma once
 
 #include "common/status.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QList>
 #include <QString>
 
 Status readWholeFile(const QString &path, QByteArray *bytes);
@@ -32,6 +37,21 @@ Status writeFileAtomically(const QString &path, const QByteArray &bytes);
 // safely written: the user's cache folder (".../tolvane/safety").
 QString safetyCopyFolder();
 // The safety copy kept for the file at path, or an empty string when there is none.
-// A copy stays after a write that failed or was interrupted, and goes with the next
-// save of the file that succeeds.
+// A copy stays after a write that failed or was interrupted. It goes with the next
+// save of the file that succeeds, once the user has been told of it (safetyCopyTold);
+// until then no save removes it.
 QString safetyCopyOf(const QString &path);
+
+// A safety copy left by a write in place that did not finish: the old content of
+// a document, as it was before that write.
+struct KeptSafetyCopy {
+    QString path;     // the copy itself
+    QString document; // the name of the document it is a copy of
+    QDateTime kept;   // when the copy was made, just before the write
+};
+// Every safety copy now kept, oldest first. Hidden files a copy's own interrupted
+// write left in the safety folder hold nothing whole, and are removed.
+QList<KeptSafetyCopy> keptSafetyCopies();
+// The user has been told where the copy is: from now on the next save of its
+// document that succeeds may remove it.
+void safetyCopyTold(const QString &copy);

@@ -36,7 +36,8 @@ QToolButton *barButton(QWidget *parent, const char *name, const QString &text,
 } // namespace
 
 FindBar::FindBar(SourceEditor *editor)
-    : QWidget(editor), m_editor(editor), m_field(new QLineEdit(this)),
+    : QWidget(editor), m_editor(editor), m_viewport(editor->viewport()),
+      m_field(new QLineEdit(this)),
       m_previous(barButton(this, "findPrevious", u"▲"_s, u"前を検索 (Shift+F3, Shift+Enter)"_s)),
       m_next(barButton(this, "findNext", u"▼"_s, u"次を検索 (F3, Enter)"_s)),
       m_matchCase(new QCheckBox(u"大小区別"_s, this)),
@@ -117,7 +118,7 @@ FindBar::FindBar(SourceEditor *editor)
 
     m_field->installEventFilter(this);
     m_editor->installEventFilter(this);
-    m_editor->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     hide();
 }
 
@@ -303,7 +304,7 @@ void FindBar::place()
     }
     const int height = sizeHint().height();
     m_editor->reserveBelowText(height);
-    const QRect text = m_editor->viewport()->geometry();
+    const QRect text = m_viewport->geometry();
     setGeometry(text.left(), text.bottom() + 1, text.width(), height);
     raise();
 }
@@ -321,8 +322,8 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if ((watched == m_editor || watched == m_editor->viewport()) &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+        (watched == m_editor || watched == m_viewport))
         place();
     return QWidget::eventFilter(watched, event);
 }

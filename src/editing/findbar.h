@@ -64,6 +64,9 @@ private:
     void showNote();
 
     SourceEditor *m_editor;
+    // The editor's text area, kept from the start: while the editor is destroyed
+    // it is no longer a scroll area, and its viewport() may not be asked.
+    QWidget *m_viewport;
     QLineEdit *m_field;
     QToolButton *m_previous;
     QToolButton *m_next;

@@ -6,8 +6,20 @@
 #include "window/controls.h"
 #include "window/form1.h"
 
+#include "common/fileio.h"
+
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
+
+namespace {
+
+QString whenKept(const QDateTime &kept)
+{
+    return kept.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+} // namespace
 
 void form1::SaveAndUpdate()
 {
@@ -72,4 +84,39 @@ void form1::ResyncShadow()
     // Both hold UTF-8: compared as they are, without a copy of either.
     if (RichTextBox1->utf8Text() != RichTextBox2->utf8Text())
         RichTextBox2->LoadFile(CurrentFile);
+}
+
+void form1::reportKeptSafetyCopies()
+{
+    // The user hears of each copy once a run; from then on the next save of its
+    // document may remove it.
+    const QList<KeptSafetyCopy> kept = keptSafetyCopies();
+    if (kept.isEmpty())
+        return;
+    for (const KeptSafetyCopy &copy : kept)
+        safetyCopyTold(copy.path);
+    const KeptSafetyCopy &latest = kept.last();
+    if (kept.size() == 1) {
+        report(Status::failure(
+            QStringLiteral("保存が途中で終わった「%1」の元の内容を残してあります（%2）: %3")
+                .arg(latest.document, whenKept(latest.kept), latest.path)));
+        return;
+    }
+    report(Status::failure(
+        QStringLiteral(
+            "保存が途中で終わった文書の元の内容を %1 件残してあります（最新は「%2」%3）: %4")
+            .arg(QString::number(kept.size()), latest.document, whenKept(latest.kept),
+                 QFileInfo(latest.path).absolutePath())));
+}
+
+void form1::reportSafetyCopyOf(const QString &document)
+{
+    const QString copy = safetyCopyOf(document);
+    if (copy.isEmpty())
+        return;
+    safetyCopyTold(copy);
+    report(Status::failure(
+        QStringLiteral(
+            "この文書の前回の保存は途中で終わりました。元の内容を残してあります（%1）: %2")
+            .arg(whenKept(QFileInfo(copy).lastModified()), copy)));
 }

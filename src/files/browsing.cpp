@@ -45,6 +45,7 @@ Status form1::OpenSelectedFile()
         return loaded;
     editorShows(Text1->Text());
     reportDecoding(Text1->Text());
+    reportSafetyCopyOf(Text1->Text());
     if (Status started = WebBrowser1->Navigate(paths::fileAddress(Text1->Text())); !started)
         return started;
     return WriteStateFile();

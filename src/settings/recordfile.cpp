@@ -6,11 +6,15 @@
 
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 // ---------------------------------------------------------------------------
 // Writing
 
 void RecordWriter::addString(const QString &text)
 {
+    if (m_unrecordable.isEmpty() && (text.contains(u'\r') || text.contains(u'\n')))
+        m_unrecordable = text;
     // Nothing inside the text is escaped or doubled: a quote in the text is written
     // as it is, and the reader takes a quoted field up to the last quote of its line.
     m_bytes += '"';
@@ -27,6 +31,12 @@ void RecordWriter::addNumber(qint64 value)
 
 Status RecordWriter::writeTo(const QString &path) const
 {
+    if (!m_unrecordable.isEmpty()) {
+        QString shown = m_unrecordable;
+        shown.replace(u"\r\n"_s, u"⏎"_s).replace(u'\r', u'⏎').replace(u'\n', u'⏎');
+        return Status::failure(
+            u"改行を含むため設定ファイルに記録できません（前の記録のままです）: %1"_s.arg(shown));
+    }
     return writeFileAtomically(path, m_bytes);
 }
 

@@ -18,11 +18,15 @@ public:
     void addString(const QString &text);
     void addNumber(qint64 value);
     const QByteArray &bytes() const { return m_bytes; }
-    // Replaces the file atomically with the records added so far.
+    // Replaces the file atomically with the records added so far. A string with a
+    // line break cannot be read back as it was (a record ends at the line's end):
+    // then nothing is written, the file keeps what it held, and the reason names
+    // the string.
     Status writeTo(const QString &path) const;
 
 private:
     QByteArray m_bytes;
+    QString m_unrecordable; // the first string added that a record cannot hold
 };
 
 // Reads the fields of a record file in order, one per call. A read that fails

@@ -502,6 +502,7 @@ void form1::setVisible(bool visible)
         m_loaded = true;
         placeAsShown();
         RestoreState();
+        reportKeptSafetyCopies();
     }
     QMainWindow::setVisible(visible);
 }

@@ -231,6 +231,10 @@ private:
     void editorShows(const QString &document);
     void showFavoriteNames();
     void reportDecoding(const QString &path);
+    // Where the old content of a document is kept after a write that was cut
+    // short: of every such document at start, of the document opened after.
+    void reportKeptSafetyCopies();
+    void reportSafetyCopyOf(const QString &document);
     bool readPlacement();
     void applyPlacement();
     QSize shownOuterSize(qint32 widthTwips, qint32 heightTwips) const;

@@ -1,0 +1,190 @@
+// What the window tells of files it keeps as the user set them: a read-only page
+// is not saved, a name the system cannot show opens and saves nothing, a path the
+// settings file cannot hold is not recorded, and a safety copy left by a save that
+// was cut short is shown to the user at the next start and at the page's opening.
+#include "common/fileio.h"
+#include "components/sourceeditor.h"
+#include "support/windowfixture.h"
+#include "window/controls.h"
+#include "window/form1.h"
+
+#include <QCryptographicHash>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The entries of a folder as the system has them, names that are not text too.
+int entriesOnDisk(const QString &folder)
+{
+    int entries = 0;
+#ifdef Q_OS_UNIX
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return -1;
+    while (const dirent *entry = ::readdir(dir))
+        entries += entry->d_name[0] != '.';
+    ::closedir(dir);
+#endif
+    return entries;
+}
+
+} // namespace
+
+class TestKeptFiles : public QObject, WindowFixture {
+    Q_OBJECT
+    // The user's cache, where the safety copies are kept.
+    QTemporaryDir m_cache;
+
+    void openFolder(const QString &folder)
+    {
+        if (!window->isVisible())
+            showWindow();
+        QVERIFY(window->Dir1->setPath(folder));
+    }
+
+    int rowOf(const QString &name) const { return int(window->Combo1->entries().indexOf(name)); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_cache.isValid());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache.path()));
+    }
+    void init() { startWindowTest(); }
+    void cleanup()
+    {
+        endWindowTest();
+        QDir(safetyCopyFolder()).removeRecursively();
+    }
+
+    void readOnlyPageIsNotSaved()
+    {
+        sandbox->write(u"site/a.html"_s, "<p>a</p>\n");
+        const QString page = sandbox->path(u"site/a.html"_s);
+        QVERIFY(
+            QFile::setPermissions(page, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        openFolder(sandbox->path(u"site"_s));
+        doubleClickEntry(0);
+        window->RichTextBox1->setFocus();
+        QTest::keyClick(window->RichTextBox1, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(window->RichTextBox1, u"edit"_s);
+        QVERIFY(window->saveTarget().contains(u"未保存"_s));
+
+        press(window->Command1);
+
+        QCOMPARE(sandbox->read(u"site/a.html"_s), QByteArray("<p>a</p>\n"));
+        QVERIFY2(window->message().contains(u"読み取り専用"_s), qPrintable(window->message()));
+        QVERIFY2(window->message().contains(page), qPrintable(window->message()));
+        QVERIFY(window->saveTarget().contains(u"未保存"_s));
+        QCOMPARE(entriesOnDisk(sandbox->path(u"site"_s)), 1);
+    }
+
+    // A name made by another program that is not text in the system's encoding is
+    // listed with replacement characters; opening it says why it cannot be
+    // opened, and 保存・更新 makes no second file under the listed name.
+    void nameTheSystemCannotShowOpensAndSavesNothing()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("names of raw bytes are those of Unix");
+#else
+        sandbox->write(u"site/a.html"_s, "<p>a</p>\n");
+        const QString folder = sandbox->path(u"site"_s);
+        const QByteArray raw = QFile::encodeName(folder) + "/bad\xff\xfe.html";
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "<p>bad</p>\n", 11), ssize_t(11));
+        ::close(fd);
+        auto removeRaw = qScopeGuard([&] { ::unlink(raw.constData()); });
+        openFolder(folder);
+        doubleClickEntry(rowOf(u"a.html"_s));
+        QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
+        const int row = rowOf(u"bad\uFFFD\uFFFD.html"_s);
+        QVERIFY2(row >= 0, qPrintable(window->Combo1->entries().join(u", "_s)));
+
+        doubleClickEntry(row);
+        QVERIFY2(window->message().contains(u"表せない"_s), qPrintable(window->message()));
+        QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
+
+        press(window->Command1);
+        QVERIFY2(window->message().contains(u"表せない"_s), qPrintable(window->message()));
+        QCOMPARE(entriesOnDisk(folder), 2);
+        QCOMPARE(sandbox->read(u"site/a.html"_s), QByteArray("<p>a</p>\n"));
+#endif
+    }
+
+    // A page whose name holds a line break opens, but the state file cannot hold
+    // its path: the last path it could hold stays, and the status bar says why.
+    void pathTheStateFileCannotHoldIsNotRecorded()
+    {
+        sandbox->write(u"site/a.html"_s, "<p>a</p>\n");
+        sandbox->write(u"site/new\nline.html"_s, "<p>new line</p>\n");
+        const QString folder = sandbox->path(u"site"_s);
+        openFolder(folder);
+        doubleClickEntry(rowOf(u"a.html"_s));
+        const QByteArray recorded = sandbox->read(u"property.ini"_s);
+        QVERIFY(recorded.endsWith("a.html\"\r\n"));
+
+        doubleClickEntry(rowOf(u"new\nline.html"_s));
+        QCOMPARE(window->RichTextBox1->Text(), u"<p>new line</p>\n"_s);
+        QCOMPARE(sandbox->read(u"property.ini"_s), recorded);
+        QVERIFY2(window->message().contains(u"改行"_s), qPrintable(window->message()));
+
+        // The next start comes back to the page it could record.
+        makeWindow();
+        showWindow();
+        QCOMPARE(window->CurrentFile, sandbox->path(u"site/a.html"_s));
+        QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
+    }
+
+    // A write in place cut short left the page's old content in a safety copy:
+    // the next start says where it is and from when, so does opening the page,
+    // and only then may the page's next save remove it.
+    void safetyCopyIsToldAtStartAndAtOpening()
+    {
+        sandbox->write(u"site/a.html"_s, "<p>half of a w");
+        const QString page = sandbox->path(u"site/a.html"_s);
+        const auto key = [](const QByteArray &bytes) {
+            return QString::fromLatin1(
+                QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16));
+        };
+        QVERIFY(QDir().mkpath(safetyCopyFolder()));
+        QVERIFY(QFile::setPermissions(safetyCopyFolder(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString copy = safetyCopyFolder() + u'/' + key(QFile::encodeName(page)) + u'-' +
+                             key("<p>half of a whole write</p>\n") + u"-a.html"_s;
+        QFile out(copy);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("<p>the old content</p>\n");
+        out.close();
+        sandbox->writeState(sandbox->path(u"site"_s), sandbox->path(u"site"_s), page);
+
+        showWindow();
+        QVERIFY2(window->message().contains(copy), qPrintable(window->message()));
+        QVERIFY2(window->message().contains(u"a.html"_s), qPrintable(window->message()));
+        const QString when = QFileInfo(copy).lastModified().toString(u"yyyy-MM-dd HH:mm"_s);
+        QVERIFY2(window->message().contains(when), qPrintable(window->message()));
+
+        doubleClickEntry(rowOf(u"a.html"_s));
+        QVERIFY2(window->message().contains(copy), qPrintable(window->message()));
+
+        window->RichTextBox1->setFocus();
+        QTest::keyClicks(window->RichTextBox1, u"<p>new</p>"_s);
+        press(window->Command1);
+        QVERIFY2(window->message().isEmpty(), qPrintable(window->message()));
+        QCOMPARE(sandbox->read(u"site/a.html"_s), QByteArray("<p>new</p><p>half of a w"));
+        QVERIFY(!QFileInfo::exists(copy));
+    }
+};
+
+QTEST_MAIN(TestKeptFiles)
+#include "tst_keptfiles.moc"
