@@ -4,6 +4,7 @@
 // was cut short is shown to the user at the next start and at the page's opening.
 #include "common/fileio.h"
 #include "components/sourceeditor.h"
+#include "support/testfiles.h"
 #include "support/windowfixture.h"
 #include "window/controls.h"
 #include "window/form1.h"
@@ -13,32 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#ifdef Q_OS_UNIX
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The entries of a folder as the system has them, names that are not text too.
-int entriesOnDisk(const QString &folder)
-{
-    int entries = 0;
-#ifdef Q_OS_UNIX
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return -1;
-    while (const dirent *entry = ::readdir(dir))
-        entries += entry->d_name[0] != '.';
-    ::closedir(dir);
-#endif
-    return entries;
-}
-
-} // namespace
 
 class TestKeptFiles : public QObject, WindowFixture {
     Q_OBJECT
@@ -86,7 +62,8 @@ private slots:
         QVERIFY2(window->message().contains(u"読み取り専用"_s), qPrintable(window->message()));
         QVERIFY2(window->message().contains(page), qPrintable(window->message()));
         QVERIFY(window->saveTarget().contains(u"未保存"_s));
-        QCOMPARE(entriesOnDisk(sandbox->path(u"site"_s)), 1);
+        QCOMPARE(QDir(sandbox->path(u"site"_s)).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"a.html"_s});
     }
 
     // A name made by another program that is not text in the system's encoding is
@@ -100,10 +77,7 @@ private slots:
         sandbox->write(u"site/a.html"_s, "<p>a</p>\n");
         const QString folder = sandbox->path(u"site"_s);
         const QByteArray raw = QFile::encodeName(folder) + "/bad\xff\xfe.html";
-        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        QVERIFY(fd >= 0);
-        QCOMPARE(::write(fd, "<p>bad</p>\n", 11), ssize_t(11));
-        ::close(fd);
+        QVERIFY(writeUnderRawName(raw, "<p>bad</p>\n"));
         auto removeRaw = qScopeGuard([&] { ::unlink(raw.constData()); });
         openFolder(folder);
         doubleClickEntry(rowOf(u"a.html"_s));
@@ -117,7 +91,7 @@ private slots:
 
         press(window->Command1);
         QVERIFY2(window->message().contains(u"表せない"_s), qPrintable(window->message()));
-        QCOMPARE(entriesOnDisk(folder), 2);
+        QCOMPARE(namesOnDisk(folder).size(), 2);
         QCOMPARE(sandbox->read(u"site/a.html"_s), QByteArray("<p>a</p>\n"));
 #endif
     }

@@ -21,7 +21,6 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -602,22 +601,10 @@ void Test_savekeeps::nameTheSystemCannotShowIsNeverWrittenAnew()
 #else
     const QString folder = newFolder(u"names"_s);
     const QByteArray raw = QFile::encodeName(folder) + "/bad\xff\xfe.html";
-    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    QVERIFY(fd >= 0);
-    QCOMPARE(::write(fd, OldContent.constData(), size_t(OldContent.size())),
-             ssize_t(OldContent.size()));
-    ::close(fd);
+    QVERIFY(writeUnderRawName(raw, OldContent));
     // Qt lists no such name and so cannot remove it with the temporary folder.
     auto removeRaw = qScopeGuard([&] { ::unlink(raw.constData()); });
-    // Listed as the folder's list reads it.
-    QStringList listed;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    QVERIFY(dir);
-    while (const dirent *entry = ::readdir(dir)) {
-        if (entry->d_name[0] != '.')
-            listed << QFile::decodeName(entry->d_name);
-    }
-    ::closedir(dir);
+    const QStringList listed = namesOnDisk(folder);
     QCOMPARE(listed.size(), 1);
     const QString shown = folder + u'/' + listed.first();
     QVERIFY(shown.contains(QChar::ReplacementCharacter));
@@ -631,12 +618,7 @@ void Test_savekeeps::nameTheSystemCannotShowIsNeverWrittenAnew()
     const Status written = writeFileAtomically(shown, NewContent);
     QVERIFY(!written.ok());
     QVERIFY2(written.reason().contains(u"表せない"_s), qPrintable(written.reason()));
-    dir = ::opendir(QFile::encodeName(folder).constData());
-    int entries = 0;
-    while (const dirent *entry = ::readdir(dir))
-        entries += entry->d_name[0] != '.';
-    ::closedir(dir);
-    QCOMPARE(entries, 1);
+    QCOMPARE(namesOnDisk(folder), listed);
     QCOMPARE(readBytes(QFile::decodeName(raw)), QByteArray("<unreadable>"));
 
     // A name that holds the replacement character itself is a name like any other.

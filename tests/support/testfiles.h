@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QString>
 
+#include <QStringList>
+
 #ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -28,6 +32,35 @@ inline bool writeBytes(const QString &path, const QByteArray &bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
+
+#ifdef Q_OS_UNIX
+// Makes a file whose name is given as the system's bytes, text or not, as other
+// programs may make one.
+inline bool writeUnderRawName(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+// The names in a folder as the system has them (Qt's own listing leaves out those
+// that are not text), decoded as the program decodes names; hidden ones left out.
+inline QStringList namesOnDisk(const QString &folder)
+{
+    QStringList names;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] != '.')
+            names << QFile::decodeName(entry->d_name);
+    }
+    ::closedir(dir);
+    return names;
+}
+#endif
 
 // Root writes into read-only folders, replaces read-only files and reads
 // unreadable ones; for the scope of a permission case the process acts as the
