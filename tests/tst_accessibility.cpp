@@ -49,10 +49,16 @@ bool usedByAPerson(QAccessible::Role role)
     }
 }
 
+// The preview's nodes are made by the browser engine, whose code is built without
+// run-time type information: the sanitizer's check of the type behind a virtual
+// call cannot know them and would stop the walk at the first one. The calls on
+// nodes of the tree are left out of that one check.
+#define CALLS_ON_ENGINE_NODES __attribute__((no_sanitize("vptr")))
+
 // Qt's tree offers a cell for every column of the model, also for the columns
 // the view hides (the folder tree shows only the names). Nobody can see or reach
 // those cells.
-bool inAHiddenColumn(QAccessibleInterface *node)
+CALLS_ON_ENGINE_NODES bool inAHiddenColumn(QAccessibleInterface *node)
 {
     QAccessibleTableCellInterface *cell = node->tableCellInterface();
     if (!cell)
@@ -64,8 +70,9 @@ bool inAHiddenColumn(QAccessibleInterface *node)
 
 // Every node from the given one down, each with the way to it (roles and names),
 // for the failure message.
-void walk(QAccessibleInterface *node, const QString &path, QSet<QAccessible::Id> &seen,
-          QList<std::pair<QString, QAccessibleInterface *>> &out)
+CALLS_ON_ENGINE_NODES void walk(QAccessibleInterface *node, const QString &path,
+                                QSet<QAccessible::Id> &seen,
+                                QList<std::pair<QString, QAccessibleInterface *>> &out)
 {
     if (!node || !node->isValid())
         return;
@@ -80,7 +87,7 @@ void walk(QAccessibleInterface *node, const QString &path, QSet<QAccessible::Id>
         walk(node->child(i), here, seen, out);
 }
 
-QStringList controlsWithoutAName(QWidget *window)
+CALLS_ON_ENGINE_NODES QStringList controlsWithoutAName(QWidget *window)
 {
     QList<std::pair<QString, QAccessibleInterface *>> nodes;
     QSet<QAccessible::Id> seen;
