@@ -280,12 +280,15 @@ void Test_savekeeps::modeAndAttributesStay_data()
     QTest::addColumn<bool>("userAttribute");
     QTest::addColumn<bool>("accessList");
     QTest::addColumn<bool>("secondName");
+    QTest::addColumn<bool>("folderGivesAList"); // a default access list on the folder
 
-    QTest::newRow("set-group-ID and sticky bits") << 03750 << false << false << false;
-    QTest::newRow("a user attribute") << 0644 << true << false << false;
-    QTest::newRow("an access list") << 0640 << false << true << false;
-    QTest::newRow("both") << 0640 << true << true << false;
-    QTest::newRow("both, written in place") << 0640 << true << true << true;
+    QTest::newRow("set-group-ID and sticky bits") << 03750 << false << false << false << false;
+    QTest::newRow("a user attribute") << 0644 << true << false << false << false;
+    QTest::newRow("an access list") << 0640 << false << true << false << false;
+    QTest::newRow("both") << 0640 << true << true << false << false;
+    QTest::newRow("both, written in place") << 0640 << true << true << true << false;
+    QTest::newRow("none, in a folder that gives new files a list")
+        << 0640 << false << false << false << true;
 }
 
 void Test_savekeeps::modeAndAttributesStay()
@@ -297,16 +300,22 @@ void Test_savekeeps::modeAndAttributesStay()
     QFETCH(bool, userAttribute);
     QFETCH(bool, accessList);
     QFETCH(bool, secondName);
+    QFETCH(bool, folderGivesAList);
 
     const QString folder = newFolder(QString::fromLatin1(QTest::currentDataTag()));
     const QString path = folder + u"/page.html"_s;
     QVERIFY(writeBytes(path, OldContent));
     const QByteArray native = QFile::encodeName(path);
     QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
+    const QByteArray list = accessListForNobody();
+    if (folderGivesAList &&
+        ::setxattr(QFile::encodeName(folder).constData(), "system.posix_acl_default",
+                   list.constData(), size_t(list.size()), 0) != 0)
+        QSKIP(qPrintable(u"this file system takes no access lists: "_s +
+                         QString::fromLocal8Bit(std::strerror(errno))));
     if (userAttribute && ::setxattr(native.constData(), "user.origin", "from the web", 12, 0) != 0)
         QSKIP(qPrintable(u"this file system takes no user attributes: "_s +
                          QString::fromLocal8Bit(std::strerror(errno))));
-    const QByteArray list = accessListForNobody();
     if (accessList && ::setxattr(native.constData(), "system.posix_acl_access", list.constData(),
                                  size_t(list.size()), 0) != 0)
         QSKIP(qPrintable(u"this file system takes no access lists: "_s +
@@ -326,10 +335,9 @@ void Test_savekeeps::modeAndAttributesStay()
     QCOMPARE(after.st_mode, before.st_mode);
     if (userAttribute)
         QCOMPARE(attribute(path, "user.origin"), QByteArray("from the web"));
-    if (accessList) {
+    if (accessList)
         QVERIFY(!listBefore.isEmpty());
-        QCOMPARE(attribute(path, "system.posix_acl_access"), listBefore);
-    }
+    QCOMPARE(attribute(path, "system.posix_acl_access"), listBefore);
 #endif
 }
 

@@ -316,30 +316,52 @@ bool isReadOnly(const Target &target)
            (errno == EACCES || errno == EPERM || errno == EROFS);
 }
 
-// The extended attributes of the old file (POSIX ACLs among them) given to the new
-// one. A file system without them has none to give; any other failure says the new
+// The names of a file's extended attributes: of the file at path, or of the open
+// file fd when path is null. A file system without them has none.
+bool attributeNames(const char *path, int fd, QList<QByteArray> *names)
+{
+    const auto list = [&](char *into, size_t room) {
+        return path ? ::listxattr(path, into, room) : ::flistxattr(fd, into, room);
+    };
+    names->clear();
+    ssize_t size = list(nullptr, 0);
+    if (size < 0)
+        return errno == ENOTSUP;
+    QByteArray all(size, Qt::Uninitialized);
+    size = list(all.data(), size_t(all.size()));
+    if (size < 0)
+        return false;
+    all.truncate(size);
+    for (const QByteArray &name : all.split('\0')) {
+        if (!name.isEmpty())
+            names->append(name);
+    }
+    return true;
+}
+
+// The new file gets the extended attributes of the old one (POSIX ACLs among
+// them), and none of its own: a folder's default access list, given to every new
+// file in it, goes again where the old file had none. Any failure says the new
 // file would not be what the old one was.
 bool copyAttributes(const Target &target, int fd)
 {
-    ssize_t size = ::listxattr(target.path.constData(), nullptr, 0);
-    if (size < 0)
-        return errno == ENOTSUP;
-    QByteArray names(size, Qt::Uninitialized);
-    size = ::listxattr(target.path.constData(), names.data(), size_t(names.size()));
-    if (size < 0)
+    QList<QByteArray> old;
+    QList<QByteArray> made;
+    if (!attributeNames(target.path.constData(), -1, &old) || !attributeNames(nullptr, fd, &made))
         return false;
-    names.truncate(size);
-    for (const QByteArray &key : names.split('\0')) {
-        if (key.isEmpty())
-            continue;
-        ssize_t length = ::getxattr(target.path.constData(), key.constData(), nullptr, 0);
+    for (const QByteArray &name : made) {
+        if (!old.contains(name) && ::fremovexattr(fd, name.constData()) != 0)
+            return false;
+    }
+    for (const QByteArray &name : old) {
+        ssize_t length = ::getxattr(target.path.constData(), name.constData(), nullptr, 0);
         if (length < 0)
             return false;
         QByteArray value(length, Qt::Uninitialized);
-        length = ::getxattr(target.path.constData(), key.constData(), value.data(),
+        length = ::getxattr(target.path.constData(), name.constData(), value.data(),
                             size_t(value.size()));
         if (length < 0 ||
-            ::fsetxattr(fd, key.constData(), value.constData(), size_t(length), 0) != 0)
+            ::fsetxattr(fd, name.constData(), value.constData(), size_t(length), 0) != 0)
             return false;
     }
     return true;
