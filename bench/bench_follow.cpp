@@ -1,5 +1,5 @@
-// The measures of what follows by itself: the live preview after a key, and the
-// lists after files change on disk.
+// The measures of what follows by itself: the live preview after a key, the
+// lists after files change on disk, and the watch on a page's many files.
 #include "benchutil.h"
 #include "components/browserview.h"
 #include "components/sourceeditor.h"
@@ -179,6 +179,82 @@ void followDisk()
         printRow(batch);
     }
     QDir::setCurrent(previous);
+}
+
+namespace {
+
+// The files a page loads from its folder: images and scripts in folders of a
+// thousand each, as a large site keeps them. Their paths as the preview reports them.
+QStringList makePageFiles(const QString &folder, qsizetype count)
+{
+    QStringList files;
+    files.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString part = folder + u"/part-%1"_s.arg(i / 1000, 2, 10, QLatin1Char('0'));
+        if (i % 1000 == 0 && !QDir().mkpath(part))
+            return {};
+        const QString file = part + u"/file-%1.png"_s.arg(i, 5, 10, QLatin1Char('0'));
+        if (!writeFile(file, "png"))
+            return {};
+        files << file;
+    }
+    return files;
+}
+
+} // namespace
+
+void watchManyFiles()
+{
+    QTemporaryDir work;
+    const qsizetype count = settings().quick ? 3000 : 30000;
+    const QStringList page = makePageFiles(work.filePath(u"page"_s), count);
+    const QStringList other = makePageFiles(work.filePath(u"other"_s), count);
+    if (page.isEmpty() || other.isEmpty()) {
+        std::fprintf(stderr, "the page's files could not be written\n");
+        return;
+    }
+
+    // The window's step after a navigation: the page's files noted and watched,
+    // when the page before used none of them, the same ones (保存・更新), or as many
+    // others.
+    const auto firstPage = [&] {
+        FolderWatch watch;
+        const auto start = Clock::now();
+        watch.watchFiles(page);
+        return msSince(start);
+    };
+    FolderWatch shown;
+    shown.watchFiles(page);
+    const auto samePage = [&] {
+        const auto start = Clock::now();
+        shown.watchFiles(page);
+        return msSince(start);
+    };
+    const auto otherPage = [&] {
+        FolderWatch watch;
+        watch.watchFiles(other);
+        const auto start = Clock::now();
+        watch.watchFiles(page);
+        return msSince(start);
+    };
+    const auto bare = [&] {
+        QFileSystemWatcher watcher;
+        const auto start = Clock::now();
+        watcher.addPaths(page);
+        return msSince(start);
+    };
+    const std::vector<double> m =
+        rotate(settings().quick ? 3 : 5, {firstPage, samePage, otherPage, bare});
+    const QString size = countLabel(count) + u" loaded files in "_s +
+                         countLabel((count + 999) / 1000) + u" folders"_s;
+    const QString baseline = u"QFileSystemWatcher::addPaths of the same paths"_s;
+    printRow(timed(u"the window's stall after a navigation (FolderWatch::watchFiles): "
+                   u"a page's files noted and watched"_s,
+                   size, m[0], baseline, m[3], 1.5));
+    printRow(timed(u"the window's stall: the same page again (保存・更新)"_s, size, m[1], baseline,
+                   m[3], 1.5));
+    printRow(timed(u"the window's stall: after a page of as many other files"_s, size, m[2],
+                   baseline, m[3], 1.5));
 }
 
 } // namespace bench

@@ -13,5 +13,6 @@ void wholeMemory();
 void oneLinePage();
 void livePreview();
 void followDisk();
+void watchManyFiles();
 
 } // namespace bench

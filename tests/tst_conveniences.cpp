@@ -29,6 +29,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 
 class TestConveniences : public QObject, WindowFixture {
@@ -461,6 +463,125 @@ private slots:
         QTRY_COMPARE(window->Combo1->count(), 1003);
         QVERIFY(!refills.wait(1000));
         QCOMPARE(refills.size(), 1);
+    }
+
+    // The listed folder removed and made again, or replaced by a link to another
+    // folder as deployment tools do: while it is gone both lists are empty, and
+    // once it is there they show what it holds and follow it again.
+    void aFolderReplacedIsFollowedAgain_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("removed, made again") << u"made again"_s;
+        QTest::newRow("removed, a link to another folder in its place") << u"link"_s;
+        QTest::newRow("a link switched to another folder at once") << u"switched"_s;
+    }
+
+    void aFolderReplacedIsFollowedAgain()
+    {
+        QFETCH(QString, how);
+        sandbox->write(u"release2/r.html"_s, "<p>r</p>");
+        if (how == u"switched"_s) {
+            QVERIFY(QDir().mkpath(sandbox->path(u"release1"_s)));
+            QVERIFY(QFile::link(sandbox->path(u"release1"_s), sandbox->path(u"site"_s)));
+        }
+        openSite();
+
+        if (how != u"switched"_s) {
+            QVERIFY(QDir(sandbox->path(u"site"_s)).removeRecursively());
+            QTRY_VERIFY(window->Combo1->entries().isEmpty());
+            QVERIFY(window->File1->names().isEmpty());
+            QVERIFY(window->message().contains(u"フォルダーがありません"_s));
+        }
+        QStringList expected;
+        if (how == u"made again"_s) {
+            QVERIFY(QDir().mkpath(sandbox->path(u"site"_s)));
+        } else if (how == u"link"_s) {
+            QVERIFY(QFile::link(sandbox->path(u"release2"_s), sandbox->path(u"site"_s)));
+            expected << u"r.html"_s;
+        } else {
+            // A new link renamed over the old one, so that the name always leads
+            // to a whole folder.
+            QVERIFY(QFile::link(sandbox->path(u"release2"_s), sandbox->path(u"next"_s)));
+            QCOMPARE(std::rename(QFile::encodeName(sandbox->path(u"next"_s)).constData(),
+                                 QFile::encodeName(sandbox->path(u"site"_s)).constData()),
+                     0);
+            expected << u"r.html"_s;
+        }
+        QTRY_COMPARE(window->Combo1->entries(), expected);
+
+        sandbox->write(u"site/new.html"_s, "<p>new</p>");
+        expected << u"new.html"_s;
+        expected.sort();
+        QTRY_COMPARE(window->Combo1->entries(), expected);
+        QCOMPARE(window->File1->names(), expected);
+    }
+
+    // The system allows no more watches: the status bar says that the lists
+    // and the preview no longer follow the disk.
+    void theLimitOfWatchesIsReported_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("not even the listed folder") << 0 << true;
+        // The folder and the one above it, which tells when it is replaced.
+        QTest::newRow("the listed folder, not the page's files") << 2 << false;
+    }
+
+    void theLimitOfWatchesIsReported()
+    {
+        QFETCH(int, limit);
+        QFETCH(bool, atStart);
+        const QString unfollowed = u"一覧とプレビューはディスクの変更に追従しません"_s;
+        window->folderWatch->setWatchLimit(limit);
+        openSite();
+        QCOMPARE(window->message().contains(unfollowed), atStart);
+
+        doubleClickEntry(0);
+        QTRY_COMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
+        browser->localFiles = {QDir::fromNativeSeparators(site(u"a.html"_s))};
+        browser->complete(QUrl::fromLocalFile(site(u"a.html"_s)).toString(), u"a.html"_s);
+        QVERIFY(window->message().contains(unfollowed));
+    }
+
+    // Another page shown: the files it uses are followed, those only the page
+    // before used are not, and those both use go on being followed, whether a
+    // few files or most of them are left behind.
+    void theNextPagesFilesAreFollowed_data()
+    {
+        QTest::addColumn<int>("leftBehind");
+        QTest::newRow("a few files left behind") << 3;
+        QTest::newRow("most files left behind") << 300;
+    }
+
+    void theNextPagesFilesAreFollowed()
+    {
+        QFETCH(int, leftBehind);
+        openSite();
+        sandbox->write(u"site/style.css"_s, "p {}");
+        QStringList first{QDir::fromNativeSeparators(site(u"a.html"_s)),
+                          QDir::fromNativeSeparators(site(u"style.css"_s))};
+        for (int i = 0; i < leftBehind; ++i) {
+            const QString image = u"site/img/%1.png"_s.arg(i);
+            sandbox->write(image, "png");
+            first << QDir::fromNativeSeparators(sandbox->path(image));
+        }
+        browser->localFiles = first;
+        browser->complete(QUrl::fromLocalFile(site(u"a.html"_s)).toString(), u"a.html"_s);
+        sandbox->write(u"site/b.css"_s, "p {}");
+        browser->localFiles = {QDir::fromNativeSeparators(site(u"b.html"_s)),
+                               QDir::fromNativeSeparators(site(u"style.css"_s)),
+                               QDir::fromNativeSeparators(site(u"b.css"_s))};
+        browser->complete(QUrl::fromLocalFile(site(u"b.html"_s)).toString(), u"b.html"_s);
+        QSignalSpy changes(window->folderWatch, &FolderWatch::filesChanged);
+
+        sandbox->write(u"site/img/0.png"_s, "changed");
+        QVERIFY(!changes.wait(FolderWatch::Longest + 300));
+        for (const QString &name : {u"style.css"_s, u"b.css"_s}) {
+            sandbox->write(u"site/"_s + name, "p { color: red }");
+            QVERIFY(changes.wait());
+            QCOMPARE(changes.takeFirst().at(0).toStringList(),
+                     QStringList{QDir::fromNativeSeparators(site(name))});
+        }
     }
 
     // The page shown changed on disk: the preview shows it again; the editor

@@ -302,8 +302,13 @@ Status FileList::Refresh()
 Status FileList::Reread()
 {
     const QString selected = FileName();
-    if (Status listed = list(m_path); !listed)
+    if (Status listed = list(m_path); !listed) {
+        if (!m_path.isEmpty() && !QFileInfo::exists(m_path)) {
+            m_names.clear();
+            m_index = -1;
+        }
         return listed;
+    }
     if (!selected.isEmpty())
         m_index = int(m_names.indexOf(selected));
     return Status::success();

@@ -21,7 +21,9 @@ public:
     // Lists the current folder again.
     Status Refresh();
     // Lists the current folder again and keeps the selected name selected when
-    // it is still there; no Click, as nothing new is selected.
+    // it is still there; no Click, as nothing new is selected. A folder that is
+    // gone has no names (and is reported); the path stays, so the folder is
+    // listed again once it is back.
     Status Reread();
 
     QString Pattern() const { return m_pattern; }

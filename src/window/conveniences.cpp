@@ -69,15 +69,15 @@ void form1::createFolderWatch()
             [this] { folderWatch->watchFolder(File1->Path()); });
 
     // Both lists filled again as the folder is followed, the highlighted name
-    // kept highlighted and the list where it was; CurrentFile stays.
+    // kept highlighted and the list where it was; CurrentFile stays. While the
+    // folder is gone both lists are empty, and the status bar says why.
     connect(folderWatch, &FolderWatch::folderChanged, this, [this] {
         if (File1->Path() != folderWatch->folder())
             return;
         const int row = Combo1->ListIndex();
         const QString highlighted = row >= 0 ? Combo1->entries().value(row) : QString();
         const int scrolled = Combo1->list()->verticalScrollBar()->value();
-        if (Status listed = File1->Reread(); !listed)
-            return report(listed);
+        report(File1->Reread());
         Combo1->setEntries(File1->names());
         Combo1->list()->selectRow(highlighted.isEmpty() ? -1
                                                         : int(File1->names().indexOf(highlighted)));
@@ -96,6 +96,8 @@ void form1::createFolderWatch()
     // 保存・更新 writes the document itself: noted again at once (this runs after
     // the save), so the program's own write is no change on disk.
     connect(Command1, &QPushButton::clicked, this, watchPage);
+    connect(folderWatch, &FolderWatch::failed, this,
+            [this](const QString &reason) { report(Status::failure(reason)); });
     connect(folderWatch, &FolderWatch::filesChanged, this, [this](const QStringList &changed) {
         const QString document = QDir::fromNativeSeparators(m_shownDocument);
         if (!document.isEmpty() && changed.contains(document))
