@@ -63,4 +63,8 @@ signals:
     // with the process; the next request (Refresh included) starts a new
     // process and shows the page again.
     void RendererTerminated(const QString &reason);
+    // Something the user should read about the page shown, as a sentence: what
+    // its scripts asked of the user (the preview opens no dialog for a page), or
+    // that a live page whose scripts did not return was stopped.
+    void Notice(const QString &sentence);
 };

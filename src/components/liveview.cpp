@@ -1,7 +1,10 @@
 #include "components/liveview.h"
 
+#include "components/previewpage.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -12,19 +15,24 @@ namespace {
 
 const QString kRestoreScript = u"tolvane-live-scroll"_s;
 
-// Link clicks leave the live page for the navigated view.
-class LivePage : public QWebEnginePage {
+// Only the view's own texts are shown in it. Link clicks leave the live page for
+// the navigated view; nothing else a page does (a refresh, a script setting its
+// location, a form sent) moves the view from the text being edited. The view's
+// own texts come as data addresses, where no page may take the view.
+class LivePage : public PreviewPage {
 public:
-    LivePage(LiveView *view) : QWebEnginePage(view), m_view(view) {}
+    LivePage(LiveView *view) : PreviewPage(view), m_view(view) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
-        if (isMainFrame && type == NavigationTypeLinkClicked) {
+        if (!isMainFrame)
+            return PreviewPage::acceptNavigationRequest(url, type, isMainFrame);
+        if (type == NavigationTypeLinkClicked) {
             emit m_view->linkFollowed(url);
             return false;
         }
-        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        return url.scheme() == u"data"_s && type != NavigationTypeReload;
     }
 
 private:
@@ -36,8 +44,42 @@ private:
 LiveView::LiveView(QWidget *parent) : QWebEngineView(parent)
 {
     setObjectName(u"livePreviewView"_s);
-    setPage(new LivePage(this));
-    connect(page(), &QWebEnginePage::loadFinished, this, &LiveView::finish);
+    usePage();
+}
+
+// A new page for the view. A page whose process has ended is replaced by one:
+// the load it was in may never report its end, and a report that comes late
+// must not end the load of the next text.
+void LiveView::usePage()
+{
+    auto *live = new LivePage(this);
+    live->setUrlRequestInterceptor(new LocalFileRecorder(live));
+    setPage(live);
+    if (m_page)
+        m_page->deleteLater();
+    m_page = live;
+    connect(live, &QWebEnginePage::loadFinished, this, &LiveView::finish);
+    connect(live, &PreviewPage::pageSaid, this, &LiveView::notice);
+    connect(live, &QWebEnginePage::renderProcessTerminated, this, [this, live] {
+        // Whatever the ended page still reports is not about the next text.
+        live->disconnect(this);
+        QTimer::singleShot(0, this, [this] {
+            // The text being shown, or waiting, is shown again in the new page.
+            const bool again = m_loading || m_queued;
+            usePage();
+            m_loading = false;
+            m_written = false;
+            if (again)
+                start();
+        });
+    });
+    // A live page whose scripts do not return is stopped; the next text is
+    // shown in a new process.
+    auto *watch = new HangWatch(live);
+    connect(watch, &HangWatch::hung, this, [this] {
+        emit notice(
+            u"ライブプレビューのページのスクリプトが応答しないため、表示を止めました。次に入力したときにもう一度表示します"_s);
+    });
 }
 
 void LiveView::showText(const QString &html, const QUrl &base)
@@ -115,6 +157,10 @@ void LocalFileRecorder::interceptRequest(QWebEngineUrlRequestInfo &info)
     const QUrl url = info.requestUrl();
     if (!url.isLocalFile())
         return;
+    if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeXhr) {
+        info.block(true);
+        return;
+    }
     const QString path = url.toLocalFile();
     if (m_seen.contains(path))
         return;

@@ -28,12 +28,16 @@ signals:
     void shown();
     // A link followed in a live page: the preview navigates there.
     void linkFollowed(const QUrl &url);
+    // A sentence for the user: what a live page asked, or that it was stopped.
+    void notice(const QString &sentence);
 
 private:
+    void usePage();
     void start();
     void finish(bool ok);
     void setRestoreScript(QPointF position);
 
+    QWebEnginePage *m_page = nullptr;
     QString m_html;
     QUrl m_base;
     bool m_loading = false;
@@ -43,7 +47,8 @@ private:
 };
 
 // Notes the local files that the page of a view loads: the page itself, its
-// frames, styles, scripts and images.
+// frames, styles, scripts and images. A page's scripts read no local file by
+// XMLHttpRequest or fetch, as a browser keeps a page opened from disk from doing.
 class LocalFileRecorder : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 public:

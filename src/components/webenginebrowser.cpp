@@ -2,11 +2,13 @@
 
 #include "components/addressrules.h"
 #include "components/liveview.h"
+#include "components/previewpage.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QOpenGLWidget>
 #include <QStackedLayout>
 #include <QTextBrowser>
@@ -94,6 +96,26 @@ Termination describeTermination(QWebEnginePage::RenderProcessTerminationStatus s
     }
 }
 
+// A page stopped because its scripts did not return, as the user reads it.
+Termination stoppedHanging()
+{
+    return {u"ページのスクリプトが応答しなくなったため、表示を止めました"_s,
+            u"終わらない処理を続けるスクリプトがあるときに起こります。"_s};
+}
+
+// The engine takes the language of its own pages and texts (an address that
+// cannot be reached, a file that is missing) from the default locale when it
+// starts: the interface's, Japanese.
+void speakTheInterfacesLanguage()
+{
+    static const bool once = [] {
+        if (QLocale().language() != QLocale::Japanese)
+            QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
 bool readPosition(const QVariant &value, QPointF *position)
 {
     const QVariantList pair = value.toList();
@@ -127,7 +149,13 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent) : BrowserView(parent)
         surface->hide();
     }
 
+    speakTheInterfacesLanguage();
     m_view = new QWebEngineView(this);
+    auto *page = new PreviewPage(m_view);
+    m_view->setPage(page);
+    connect(page, &PreviewPage::pageSaid, this, &BrowserView::Notice);
+    auto *watch = new HangWatch(page);
+    connect(watch, &HangWatch::hung, this, [this] { m_stoppedHanging = true; });
     m_notice = new QTextBrowser(this);
     m_notice->setObjectName(QStringLiteral("rendererNotice"));
     m_notice->setOpenLinks(false);
@@ -174,9 +202,12 @@ void WebEngineBrowser::connectEngine()
     });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                const bool hanging = m_stoppedHanging;
+                m_stoppedHanging = false;
                 if (status == QWebEnginePage::NormalTerminationStatus)
                     return;
-                const Termination termination = describeTermination(status, code);
+                const Termination termination =
+                    hanging ? stoppedHanging() : describeTermination(status, code);
                 onRendererLost(termination.what, termination.cause);
             });
 }
@@ -373,6 +404,7 @@ Status WebEngineBrowser::ShowLive(const QString &html, const QUrl &base)
         m_live = new LiveView(this);
         m_stack->addWidget(m_live);
         connect(m_live, &LiveView::shown, this, &BrowserView::LiveShown);
+        connect(m_live, &LiveView::notice, this, &BrowserView::Notice);
         connect(m_live, &LiveView::linkFollowed, this, [this](const QUrl &url) {
             EndLive();
             startLoad(url);

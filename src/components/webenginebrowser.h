@@ -98,6 +98,9 @@ private:
     // a word) must not leave the view busy for ever.
     QTimer m_startWatch;
 
+    // The page's process was ended because its scripts did not return.
+    bool m_stoppedHanging = false;
+
     // The scroll position to put back when this address has loaded again.
     QUrl m_restoreUrl;
     QPointF m_restorePosition;

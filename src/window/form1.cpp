@@ -464,6 +464,9 @@ void form1::bindEvents()
     // how to get the page back.
     connect(WebBrowser1, &BrowserView::RendererTerminated, this,
             [this](const QString &reason) { report(Status::failure(reason)); });
+    // What a page asked of the user, which the preview answers itself.
+    connect(WebBrowser1, &BrowserView::Notice, this,
+            [this](const QString &sentence) { report(Status::failure(sentence)); });
 
     connect(RichTextBox1, &QsciScintilla::modificationChanged, this, [this] { showSaveTarget(); });
 }
@@ -561,7 +564,12 @@ void form1::report(const Status &status)
 {
     if (status)
         return;
-    m_messages.append(shortenedForDisplay(status.reason(), StatusBarLongest));
+    // A message already shown (a live page that asks the same at every pause in
+    // typing) is not repeated.
+    const QString message = shortenedForDisplay(status.reason(), StatusBarLongest);
+    if (m_messages.contains(message))
+        return;
+    m_messages.append(message);
     showMessage(m_messages.join(QStringLiteral("　／　")));
 }
 
