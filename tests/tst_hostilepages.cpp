@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
@@ -68,6 +69,8 @@ private slots:
     void scriptsReadNoLocalFile_data();
     void scriptsReadNoLocalFile();
     void enginePagesAreInJapanese();
+    void contextMenuIsInJapanese_data();
+    void contextMenuIsInJapanese();
 
 private:
     // Shows the page in the view the case names, and waits until it is shown;
@@ -302,6 +305,44 @@ void Test_hostilepages::enginePagesAreInJapanese()
     const QString text =
         runScript(m_browser->view()->page(), u"document.body.innerText"_s).toString();
     QVERIFY2(isJapanese(text), qPrintable(text));
+}
+
+// A right click in the preview offers the page's commands in Japanese, and none
+// that the preview has no place for (another window, a download, the engine's
+// tools).
+void Test_hostilepages::contextMenuIsInJapanese_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("on the page") << QByteArray("<p style='height:2000px'>text</p>") << u"戻る"_s;
+    QTest::newRow("on a link")
+        << QByteArray("<a href='other.html' style='display:block;height:2000px'>link</a>")
+        << u"リンクのアドレスをコピー"_s;
+}
+
+void Test_hostilepages::contextMenuIsInJapanese()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QString, offered);
+    QVERIFY(show(u"navigated"_s,
+                 "<!DOCTYPE html><html><body style='margin:0'>" + html + "</body></html>"));
+    QWidget *surface = m_browser->view()->focusProxy();
+    QVERIFY(surface);
+    QTest::mouseMove(surface, QPoint(50, 50));
+    QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(50, 50));
+    QMenu *menu = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) !=
+                                 nullptr,
+                             kLoadTimeoutMs);
+    QStringList shown;
+    for (QAction *action : menu->actions()) {
+        if (action->isVisible() && !action->isSeparator())
+            shown << action->text();
+    }
+    menu->close();
+    QVERIFY2(shown.contains(offered), qPrintable(shown.join(u", "_s)));
+    for (const QString &text : shown)
+        QVERIFY2(isJapanese(text), qPrintable(shown.join(u", "_s)));
 }
 
 QTEST_MAIN(Test_hostilepages)

@@ -1,5 +1,6 @@
 #include "components/previewpage.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QWebEngineScript>
 
@@ -18,10 +19,60 @@ QString oneLine(const QString &text)
     return text.simplified();
 }
 
+// The page's own commands, as its context menu offers them, in the interface's
+// language (the engine brings no Japanese names for them).
+struct NamedAction {
+    QWebEnginePage::WebAction action;
+    const char16_t *name;
+};
+constexpr NamedAction ActionNames[] = {
+    {QWebEnginePage::Back, u"戻る"},
+    {QWebEnginePage::Forward, u"進む"},
+    {QWebEnginePage::Stop, u"中止"},
+    {QWebEnginePage::Reload, u"再読み込み"},
+    {QWebEnginePage::ReloadAndBypassCache, u"キャッシュを使わずに再読み込み"},
+    {QWebEnginePage::Cut, u"切り取り"},
+    {QWebEnginePage::Copy, u"コピー"},
+    {QWebEnginePage::Paste, u"貼り付け"},
+    {QWebEnginePage::PasteAndMatchStyle, u"書式なしで貼り付け"},
+    {QWebEnginePage::Undo, u"元に戻す"},
+    {QWebEnginePage::Redo, u"やり直し"},
+    {QWebEnginePage::SelectAll, u"すべて選択"},
+    {QWebEnginePage::Unselect, u"選択を解除"},
+    {QWebEnginePage::OpenLinkInThisWindow, u"リンクを開く"},
+    {QWebEnginePage::CopyLinkToClipboard, u"リンクのアドレスをコピー"},
+    {QWebEnginePage::CopyImageToClipboard, u"画像をコピー"},
+    {QWebEnginePage::CopyImageUrlToClipboard, u"画像のアドレスをコピー"},
+    {QWebEnginePage::CopyMediaUrlToClipboard, u"メディアのアドレスをコピー"},
+    {QWebEnginePage::ToggleMediaControls, u"コントロールを表示"},
+    {QWebEnginePage::ToggleMediaLoop, u"ループ再生"},
+    {QWebEnginePage::ToggleMediaPlayPause, u"再生／一時停止"},
+    {QWebEnginePage::ToggleMediaMute, u"ミュート"},
+    {QWebEnginePage::ExitFullScreen, u"全画面表示を終了"},
+};
+
+// Commands the preview has no place for: other windows, downloads, the
+// engine's tools. They are left out of the context menu.
+constexpr QWebEnginePage::WebAction UnusedActions[] = {
+    QWebEnginePage::OpenLinkInNewWindow,
+    QWebEnginePage::OpenLinkInNewTab,
+    QWebEnginePage::OpenLinkInNewBackgroundTab,
+    QWebEnginePage::DownloadLinkToDisk,
+    QWebEnginePage::DownloadImageToDisk,
+    QWebEnginePage::DownloadMediaToDisk,
+    QWebEnginePage::InspectElement,
+    QWebEnginePage::SavePage,
+    QWebEnginePage::ViewSource,
+};
+
 } // namespace
 
 PreviewPage::PreviewPage(QObject *parent) : QWebEnginePage(parent)
 {
+    for (const NamedAction &named : ActionNames)
+        action(named.action)->setText(QString::fromUtf16(named.name));
+    for (const QWebEnginePage::WebAction unused : UnusedActions)
+        action(unused)->setVisible(false);
     connect(this, &QWebEnginePage::printRequested, this, [this] {
         emit pageSaid(u"ページが印刷を求めました（プレビューからは印刷しません）"_s);
     });
