@@ -68,6 +68,8 @@ private slots:
     void hangingPageIsStoppedAndThePreviewGoesOn();
     void scriptsReadNoLocalFile_data();
     void scriptsReadNoLocalFile();
+    void windowOpenOpensNothing_data();
+    void windowOpenOpensNothing();
     void enginePagesAreInJapanese();
     void contextMenuIsInJapanese_data();
     void contextMenuIsInJapanese();
@@ -294,6 +296,30 @@ void Test_hostilepages::scriptsReadNoLocalFile()
              u"rgb(1, 2, 3)"_s);
     QCOMPARE(runScript(page, u"document.documentElement.getAttribute('data-ran')"_s).toString(),
              u"yes"_s);
+}
+
+// A page opens no window of its own, in either view; it is told so as a page
+// whose windows a browser blocks is told.
+void Test_hostilepages::windowOpenOpensNothing_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::newRow("navigated") << u"navigated"_s;
+    QTest::newRow("live") << u"live"_s;
+}
+
+void Test_hostilepages::windowOpenOpensNothing()
+{
+    QFETCH(QString, view);
+    QVERIFY(QDir().mkpath(m_dir->filePath(u"site"_s)));
+    QVERIFY(writeFile(m_dir->filePath(u"site/secret.txt"_s), "the user's secret"));
+    const int windows = int(QApplication::topLevelWidgets().size());
+    QWebEnginePage *page =
+        show(view, "<!DOCTYPE html><html><head><title>opening</title></head><body><script>"
+                   "var w = window.open('../secret.txt'); document.title = String(w);"
+                   "</script></body></html>");
+    QVERIFY(page);
+    QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"null"_s, kLoadTimeoutMs);
+    QCOMPARE(int(QApplication::topLevelWidgets().size()), windows);
 }
 
 // A missing file shows the engine's page about it in the interface's language.

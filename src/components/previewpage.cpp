@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QWebEngineScript>
+#include <QWebEngineSettings>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -69,6 +70,9 @@ constexpr QWebEnginePage::WebAction UnusedActions[] = {
 
 PreviewPage::PreviewPage(QObject *parent) : QWebEnginePage(parent)
 {
+    // The preview has one page a view: a page's script opens no window, and
+    // window.open answers as a browser that blocks the window does.
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     for (const NamedAction &named : ActionNames)
         action(named.action)->setText(QString::fromUtf16(named.name));
     for (const QWebEnginePage::WebAction unused : UnusedActions)

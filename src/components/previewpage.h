@@ -6,11 +6,11 @@
 #include <QTimer>
 #include <QWebEnginePage>
 
-// A page of the preview opens no window of its own: what its scripts ask of the
-// user (an alert, a question, a text, a print) is said in a sentence instead,
-// and the page gets the answer a browser gives when a page's dialogs are
-// blocked: "cancel" to a question, nothing to a request for text. A page that
-// asks before it is left is always left.
+// A page of the preview opens no window of its own, neither another page nor a
+// dialog: what its scripts ask of the user (an alert, a question, a text, a print) is said in a
+// sentence instead, and the page gets the answer a browser gives when a page's dialogs are blocked:
+// "cancel" to a question, nothing to a request for text. A page that asks before it is left is
+// always left.
 class PreviewPage : public QWebEnginePage {
     Q_OBJECT
 public:
