@@ -1,6 +1,7 @@
 // The preview over the real engine, offscreen, on local pages only.
 #include "components/addressrules.h"
 #include "components/webenginebrowser.h"
+#include "support/engine.h"
 
 #include <QtTest>
 
@@ -49,17 +50,6 @@ QByteArray linkPage(const QByteArray &href)
            href +
            "' style='display:block;width:200px;height:100px'>link</a>"
            "<div style='height:400px'></div></body></html>";
-}
-
-// Runs a script in the application's world and waits for its answer.
-QVariant runScript(QWebEnginePage *page, const QString &script)
-{
-    auto answer = std::make_shared<std::optional<QVariant>>();
-    page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                        [answer](const QVariant &value) { *answer = value; });
-    if (!QTest::qWaitFor([&] { return answer->has_value(); }, kLoadTimeoutMs))
-        return {};
-    return answer->value();
 }
 
 QPointF scrollOf(QWebEnginePage *page)

@@ -5,6 +5,8 @@
 // pages are in Japanese.
 #include "components/liveview.h"
 #include "components/webenginebrowser.h"
+#include "support/engine.h"
+#include "support/testfiles.h"
 
 #include <QtTest>
 
@@ -18,7 +20,6 @@
 #include <QWebEngineScript>
 
 #include <memory>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -27,22 +28,6 @@ namespace {
 constexpr int kLoadTimeoutMs = 20000;
 // A hanging page is stopped within the watch's limit and a tick of it.
 constexpr int kStopTimeoutMs = 40000;
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QVariant runScript(QWebEnginePage *page, const QString &script)
-{
-    auto answer = std::make_shared<std::optional<QVariant>>();
-    page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                        [answer](const QVariant &value) { *answer = value; });
-    if (!QTest::qWaitFor([&] { return answer->has_value(); }, kLoadTimeoutMs))
-        return {};
-    return answer->value();
-}
 
 bool isJapanese(const QString &text)
 {
@@ -110,7 +95,7 @@ QWebEnginePage *Test_hostilepages::show(const QString &view, const QByteArray &h
             return nullptr;
         return m_browser->liveView()->page();
     }
-    if (!writeFile(path, html))
+    if (!writeBytes(path, html))
         return nullptr;
     QSignalSpy done(m_browser.get(), &BrowserView::NavigateComplete2);
     if (!m_browser->Navigate(u"file://"_s + path) || !done.wait(kLoadTimeoutMs))
@@ -184,7 +169,7 @@ void Test_hostilepages::liveViewStaysOnTheEditedText()
 {
     QFETCH(QByteArray, leave);
     QVERIFY(QDir().mkpath(m_dir->filePath(u"site"_s)));
-    QVERIFY(writeFile(m_dir->filePath(u"site/other.html"_s), "<title>other</title>"));
+    QVERIFY(writeBytes(m_dir->filePath(u"site/other.html"_s), "<title>other</title>"));
     QWebEnginePage *page =
         show(u"live"_s, "<!DOCTYPE html><html><head><title>edited</title>"
                         "<script>var n = 0; setInterval(function(){"
@@ -227,7 +212,7 @@ void Test_hostilepages::hangingPageIsStoppedAndThePreviewGoesOn()
         QVERIFY(m_browser->ShowLive(QString::fromUtf8(html), QUrl::fromLocalFile(hanging)));
     } else {
         QVERIFY(QDir().mkpath(QFileInfo(hanging).absolutePath()));
-        QVERIFY(writeFile(hanging, html));
+        QVERIFY(writeBytes(hanging, html));
         QVERIFY(m_browser->Navigate(u"file://"_s + hanging));
     }
     // The user hears of it, whichever of the views shared the stopped process.
@@ -239,7 +224,7 @@ void Test_hostilepages::hangingPageIsStoppedAndThePreviewGoesOn()
 
     // The next page shows, in the same view.
     const QString next = m_dir->filePath(u"site/next.html"_s);
-    QVERIFY(writeFile(next, "<title>next</title><p>next</p>"));
+    QVERIFY(writeBytes(next, "<title>next</title><p>next</p>"));
     if (view == u"live"_s) {
         QVERIFY(
             m_browser->ShowLive(u"<title>next</title><p>next</p>"_s, QUrl::fromLocalFile(next)));
@@ -278,10 +263,10 @@ void Test_hostilepages::scriptsReadNoLocalFile()
     QFETCH(QString, view);
     QFETCH(QString, read);
     QVERIFY(QDir().mkpath(m_dir->filePath(u"site/sub"_s)));
-    QVERIFY(writeFile(m_dir->filePath(u"site/secret.txt"_s), "the user's secret"));
-    QVERIFY(writeFile(m_dir->filePath(u"site/style.css"_s), "body { color: rgb(1, 2, 3) }"));
-    QVERIFY(writeFile(m_dir->filePath(u"site/script.js"_s),
-                      "document.documentElement.setAttribute('data-ran', 'yes');"));
+    QVERIFY(writeBytes(m_dir->filePath(u"site/secret.txt"_s), "the user's secret"));
+    QVERIFY(writeBytes(m_dir->filePath(u"site/style.css"_s), "body { color: rgb(1, 2, 3) }"));
+    QVERIFY(writeBytes(m_dir->filePath(u"site/script.js"_s),
+                       "document.documentElement.setAttribute('data-ran', 'yes');"));
     QWebEnginePage *page =
         show(view, "<!DOCTYPE html><html><head><title>reading</title>"
                    "<link rel='stylesheet' href='../style.css'><script src='../script.js'></script>"
@@ -311,7 +296,7 @@ void Test_hostilepages::windowOpenOpensNothing()
 {
     QFETCH(QString, view);
     QVERIFY(QDir().mkpath(m_dir->filePath(u"site"_s)));
-    QVERIFY(writeFile(m_dir->filePath(u"site/secret.txt"_s), "the user's secret"));
+    QVERIFY(writeBytes(m_dir->filePath(u"site/secret.txt"_s), "the user's secret"));
     const int windows = int(QApplication::topLevelWidgets().size());
     QWebEnginePage *page =
         show(view, "<!DOCTYPE html><html><head><title>opening</title></head><body><script>"
