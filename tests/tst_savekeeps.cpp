@@ -520,15 +520,20 @@ void Test_savekeeps::safetyCopyStaysUntilTheUserIsTold()
     QCOMPARE(kept.first().document, u"page.html"_s);
     QVERIFY(qAbs(kept.first().kept.secsTo(QDateTime::currentDateTime())) < 60);
 
+    // The first write that goes through no longer needs the copy as a guard: it
+    // is moved aside, and the writes after it keep copies of their own.
     for (int save = 0; save < 2; ++save) {
         const Status status = writeFileAtomically(path, NewContent + QByteArray::number(save));
         QVERIFY2(status.ok(), qPrintable(status.reason()));
         QCOMPARE(readBytes(path), NewContent + QByteArray::number(save));
-        QCOMPARE(safetyCopyOf(path), copy);
-        QCOMPARE(readBytes(copy), OldContent);
+        QCOMPARE(safetyCopyOf(path), QString());
+        const QList<KeptSafetyCopy> still = keptSafetyCopies(path);
+        QCOMPARE(still.size(), 1);
+        QCOMPARE(readBytes(still.first().path), OldContent);
+        QCOMPARE(still.first().document, u"page.html"_s);
     }
 
-    safetyCopyTold(copy);
+    safetyCopyTold(keptSafetyCopies(path).first().path);
     const Status status = writeFileAtomically(path, NewContent);
     QVERIFY2(status.ok(), qPrintable(status.reason()));
     QCOMPARE(safetyCopyOf(path), QString());

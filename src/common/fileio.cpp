@@ -129,6 +129,55 @@ QString writingKey(const QString &safetyCopy)
     return QFileInfo(safetyCopy).fileName().mid(17, 16);
 }
 
+// The documents whose safety copies the user has been told of in this run: only
+// their copies may go with the next save. A copy the user has not heard of is the
+// only place left of what a document held before a write was cut short. (A write
+// cut short within a run that goes on says where the copy is in its own report.)
+struct ToldDocuments {
+    QMutex mutex;
+    QSet<QString> pathKeys;
+};
+
+ToldDocuments &toldDocuments()
+{
+    static ToldDocuments told;
+    return told;
+}
+
+// A copy that no longer guards its document (the document has been written whole
+// since) but that the user has not heard of yet is moved aside under this prefix.
+constexpr char16_t KeptPrefix[] = u"kept-";
+
+bool wasTold(const QString &absolute)
+{
+    ToldDocuments &told = toldDocuments();
+    const QMutexLocker lock(&told.mutex);
+    return told.pathKeys.contains(pathKey(absolute));
+}
+
+// After a write of the document that went through: the copy that guarded it is
+// no longer needed. It goes once the user has heard of it; until then it is moved
+// aside, out of the way of the next write's own copy. Copies moved aside before
+// go too, once the user has heard of them.
+void settleSafetyCopies(const QString &absolute, const QString &guard)
+{
+    const bool told = wasTold(absolute);
+    if (!guard.isEmpty()) {
+        if (told)
+            QFile::remove(guard);
+        else
+            QFile::rename(guard, QFileInfo(guard).absolutePath() + u'/' +
+                                     QString::fromUtf16(KeptPrefix) + QFileInfo(guard).fileName());
+    }
+    if (!told)
+        return;
+    const QStringList aside =
+        QDir(safetyCopyFolder())
+            .entryList({QString::fromUtf16(KeptPrefix) + pathKey(absolute) + u"-*"_s}, QDir::Files);
+    for (const QString &name : aside)
+        QFile::remove(safetyCopyFolder() + u'/' + name);
+}
+
 #ifdef Q_OS_UNIX
 
 // The name a new file takes for the moment between its write and the rename over
@@ -566,32 +615,11 @@ bool makePrivateFolder(const QString &folder)
     return QDir().mkpath(folder) && isPrivateFolder(folder);
 }
 
-// The copies the user has been told of in this run: only those may go with the
-// next save of their document. A copy the user has not heard of is the only
-// place left of what a document held before a write was cut short.
-struct ToldCopies {
-    QMutex mutex;
-    QSet<QString> names;
-};
-
-ToldCopies &toldCopies()
-{
-    static ToldCopies told;
-    return told;
-}
-
-bool wasTold(const QString &copy)
-{
-    ToldCopies &told = toldCopies();
-    const QMutexLocker lock(&told.mutex);
-    return told.names.contains(QFileInfo(copy).fileName());
-}
-
 // Writes the file over its old content. Its old content is first kept as a safety
 // copy; one already there (left by an earlier write that did not finish, while the
-// file itself may be damaged) is kept as it is. The copy goes once the new content
-// is flushed and reads back the same, unless it is one the user has yet to be
-// told of.
+// file itself may be damaged) is kept as it is. Once the new content is flushed
+// and reads back the same, the copy this write made goes; one left before is
+// settled as the user's knowledge of it allows.
 Status writeInPlace(const Target &target, const QByteArray &bytes, const QString &shown)
 {
     const Descriptor file(::open(target.path.constData(), O_RDWR | O_CLOEXEC));
@@ -623,8 +651,7 @@ Status writeInPlace(const Target &target, const QByteArray &bytes, const QString
         QFile::remove(safety);
         safety.clear();
     }
-    // The copy is named after what this write writes; one the user has not been
-    // told of keeps its name, and so stays after this write.
+    // The copy is named after what this write writes.
     const QString guarding = safetyCopyName(absolute, bytes);
     const auto cannotCopy = [&](const QString &why) {
         return Status::failure(
@@ -632,17 +659,15 @@ Status writeInPlace(const Target &target, const QByteArray &bytes, const QString
     };
     if (!makePrivateFolder(QFileInfo(guarding).absolutePath()))
         return cannotCopy(QDir::toNativeSeparators(QFileInfo(guarding).absolutePath()));
-    const bool keep = !safety.isEmpty() && !wasTold(safety);
+    const bool leftBefore = !safety.isEmpty();
     if (safety.isEmpty()) {
         if (const Status copied = writeFileAtomically(guarding, old); !copied)
             return cannotCopy(copied.reason());
-        safety = guarding;
-    } else if (!keep && safety != guarding) {
-        if (::rename(QFile::encodeName(safety).constData(),
-                     QFile::encodeName(guarding).constData()) != 0)
-            return cannotCopy(describeError(errno));
-        safety = guarding;
+    } else if (safety != guarding && ::rename(QFile::encodeName(safety).constData(),
+                                              QFile::encodeName(guarding).constData()) != 0) {
+        return cannotCopy(describeError(errno));
     }
+    safety = guarding;
 
     QByteArray written;
     const bool done = writeAll(file.get(), bytes, 0, &error) &&
@@ -652,8 +677,11 @@ Status writeInPlace(const Target &target, const QByteArray &bytes, const QString
         return Status::failure(u"ファイルに書き込めません: %1 (%2)。元の内容は %3 にあります"_s.arg(
             shown, describeError(done ? EIO : error), QDir::toNativeSeparators(safety)));
     }
-    if (!keep)
+    if (!leftBefore) {
         QFile::remove(safety);
+        safety.clear();
+    }
+    settleSafetyCopies(absolute, safety);
     return Status::success();
 }
 
@@ -684,12 +712,10 @@ Status writeFileUnix(const QFileInfo &final, const QByteArray &bytes, const QStr
     Status status = attempt.status;
     if (attempt.outcome == Outcome::InPlace)
         status = writeInPlace(target, bytes, shown);
-    // A safety copy left by an earlier write in place is no longer needed, once
-    // the user has heard of it.
+    // A safety copy left by an earlier write in place no longer guards the file.
     if (status && attempt.outcome == Outcome::Written && target.exists) {
-        if (const QString stale = safetyCopyOf(QFile::decodeName(target.path));
-            !stale.isEmpty() && wasTold(stale))
-            QFile::remove(stale);
+        const QString absolute = QFile::decodeName(target.path);
+        settleSafetyCopies(absolute, safetyCopyOf(absolute));
     }
     return status;
 }
@@ -773,7 +799,7 @@ QString safetyCopyOf(const QString &path)
     return copies.isEmpty() ? QString() : safetyCopyFolder() + u'/' + copies.first();
 }
 
-QList<KeptSafetyCopy> keptSafetyCopies()
+QList<KeptSafetyCopy> keptSafetyCopies(const QString &document)
 {
     QList<KeptSafetyCopy> kept;
     const QString folder = safetyCopyFolder();
@@ -786,19 +812,28 @@ QList<KeptSafetyCopy> keptSafetyCopies()
     for (const QString &name : hidden)
         removeIfAbandoned(QFile::encodeName(folder + u'/' + name));
 #endif
+    const QString key =
+        document.isEmpty() ? QString(16, u'?') : pathKey(QFileInfo(document).absoluteFilePath());
+    const QString pattern = key + u'-' + QString(16, u'?') + u"-*"_s;
     const QFileInfoList copies =
-        QDir(folder).entryInfoList({QString(16, u'?') + u'-' + QString(16, u'?') + u"-*"_s},
-                                   QDir::Files, QDir::Time | QDir::Reversed);
-    for (const QFileInfo &copy : copies)
-        kept.append({copy.absoluteFilePath(), copy.fileName().mid(34), copy.lastModified()});
+        QDir(folder).entryInfoList({pattern, QString::fromUtf16(KeptPrefix) + pattern}, QDir::Files,
+                                   QDir::Time | QDir::Reversed);
+    for (const QFileInfo &copy : copies) {
+        const QString name = copy.fileName();
+        const qsizetype keys = name.startsWith(QString::fromUtf16(KeptPrefix)) ? 5 + 34 : 34;
+        kept.append({copy.absoluteFilePath(), name.mid(keys), copy.lastModified()});
+    }
     return kept;
 }
 
 void safetyCopyTold(const QString &copy)
 {
-    ToldCopies &told = toldCopies();
+    QString name = QFileInfo(copy).fileName();
+    if (name.startsWith(QString::fromUtf16(KeptPrefix)))
+        name = name.mid(5);
+    ToldDocuments &told = toldDocuments();
     const QMutexLocker lock(&told.mutex);
-    told.names.insert(QFileInfo(copy).fileName());
+    told.pathKeys.insert(name.left(16));
 }
 
 Status writeFileAtomically(const QString &path, const QByteArray &bytes)

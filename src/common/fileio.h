@@ -36,10 +36,11 @@ Status writeFileAtomically(const QString &path, const QByteArray &bytes);
 // Where writes in place keep the old content of a file until the new content is
 // safely written: the user's cache folder (".../tolvane/safety").
 QString safetyCopyFolder();
-// The safety copy kept for the file at path, or an empty string when there is none.
-// A copy stays after a write that failed or was interrupted. It goes with the next
-// save of the file that succeeds, once the user has been told of it (safetyCopyTold);
-// until then no save removes it.
+// The safety copy that guards the file at path, or an empty string when there is
+// none. A copy stays after a write in place that failed or was interrupted, as
+// the file may be damaged; the next write of the file that goes through no longer
+// needs it. It then goes once the user has been told of it (safetyCopyTold); until
+// then it is moved aside, and stays among the kept copies.
 QString safetyCopyOf(const QString &path);
 
 // A safety copy left by a write in place that did not finish: the old content of
@@ -49,9 +50,10 @@ struct KeptSafetyCopy {
     QString document; // the name of the document it is a copy of
     QDateTime kept;   // when the copy was made, just before the write
 };
-// Every safety copy now kept, oldest first. Hidden files a copy's own interrupted
-// write left in the safety folder hold nothing whole, and are removed.
-QList<KeptSafetyCopy> keptSafetyCopies();
-// The user has been told where the copy is: from now on the next save of its
-// document that succeeds may remove it.
+// The safety copies now kept, of every document or of the one given, oldest first.
+// Hidden files a copy's own interrupted write left in the safety folder hold
+// nothing whole, and are removed.
+QList<KeptSafetyCopy> keptSafetyCopies(const QString &document = QString());
+// The user has been told where a copy of a document is: from now on the next
+// write of that document that goes through removes its copies.
 void safetyCopyTold(const QString &copy);

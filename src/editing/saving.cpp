@@ -111,12 +111,12 @@ void form1::reportKeptSafetyCopies()
 
 void form1::reportSafetyCopyOf(const QString &document)
 {
-    const QString copy = safetyCopyOf(document);
-    if (copy.isEmpty())
+    const QList<KeptSafetyCopy> kept = keptSafetyCopies(document);
+    if (kept.isEmpty())
         return;
-    safetyCopyTold(copy);
+    safetyCopyTold(kept.last().path);
     report(Status::failure(
         QStringLiteral(
             "この文書の前回の保存は途中で終わりました。元の内容を残してあります（%1）: %2")
-            .arg(whenKept(QFileInfo(copy).lastModified()), copy)));
+            .arg(whenKept(kept.last().kept), kept.last().path)));
 }
