@@ -146,7 +146,19 @@ ToldDocuments &toldDocuments()
 
 // A copy that no longer guards its document (the document has been written whole
 // since) but that the user has not heard of yet is moved aside under this prefix.
-constexpr char16_t KeptPrefix[] = u"kept-";
+const QString &keptPrefix()
+{
+    static const QString prefix = u"kept-"_s;
+    return prefix;
+}
+
+// A copy's name without the prefix of one moved aside: "<key of its document's
+// path>-<key of the content being written>-<its document's name>".
+QString guardName(const QString &copy)
+{
+    const QString name = QFileInfo(copy).fileName();
+    return name.startsWith(keptPrefix()) ? name.mid(keptPrefix().size()) : name;
+}
 
 bool wasTold(const QString &absolute)
 {
@@ -166,14 +178,14 @@ void settleSafetyCopies(const QString &absolute, const QString &guard)
         if (told)
             QFile::remove(guard);
         else
-            QFile::rename(guard, QFileInfo(guard).absolutePath() + u'/' +
-                                     QString::fromUtf16(KeptPrefix) + QFileInfo(guard).fileName());
+            QFile::rename(guard, QFileInfo(guard).absolutePath() + u'/' + keptPrefix() +
+                                     QFileInfo(guard).fileName());
     }
     if (!told)
         return;
     const QStringList aside =
         QDir(safetyCopyFolder())
-            .entryList({QString::fromUtf16(KeptPrefix) + pathKey(absolute) + u"-*"_s}, QDir::Files);
+            .entryList({keptPrefix() + pathKey(absolute) + u"-*"_s}, QDir::Files);
     for (const QString &name : aside)
         QFile::remove(safetyCopyFolder() + u'/' + name);
 }
@@ -615,6 +627,12 @@ bool makePrivateFolder(const QString &folder)
     return QDir().mkpath(folder) && isPrivateFolder(folder);
 }
 
+// Whether there are safety copies to look at: the folder is there and private.
+bool safetyFolderReadable()
+{
+    return QFileInfo::exists(safetyCopyFolder()) && isPrivateFolder(safetyCopyFolder());
+}
+
 // Writes the file over its old content. Its old content is first kept as a safety
 // copy; one already there (left by an earlier write that did not finish, while the
 // file itself may be damaged) is kept as it is. Once the new content is flushed
@@ -730,11 +748,12 @@ Status readWholeFile(const QString &path, QByteArray *bytes)
     if (!isUsablePath(path))
         return Status::failure(u"ファイル名が正しくありません: "_s + shown);
     const QFileInfo info(path);
-    if (!info.exists() && standsForAnUnshownName(path))
+    if (!info.exists()) {
         return Status::failure(
-            u"名前にこのシステムの文字で表せないバイトを含むため、開けません: "_s + shown);
-    if (!info.exists())
-        return Status::failure(u"ファイルが見つかりません: "_s + shown);
+            standsForAnUnshownName(path)
+                ? u"名前にこのシステムの文字で表せないバイトを含むため、開けません: "_s + shown
+                : u"ファイルが見つかりません: "_s + shown);
+    }
     if (info.isDir())
         return Status::failure(u"ファイルではなくフォルダーです: "_s + shown);
     // Devices and pipes could block or never end; a document is a regular file.
@@ -789,7 +808,7 @@ QString safetyCopyFolder()
 QString safetyCopyOf(const QString &path)
 {
 #ifdef Q_OS_UNIX
-    if (!QFileInfo::exists(safetyCopyFolder()) || !isPrivateFolder(safetyCopyFolder()))
+    if (!safetyFolderReadable())
         return QString();
 #endif
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -804,7 +823,7 @@ QList<KeptSafetyCopy> keptSafetyCopies(const QString &document)
     QList<KeptSafetyCopy> kept;
     const QString folder = safetyCopyFolder();
 #ifdef Q_OS_UNIX
-    if (!QFileInfo::exists(folder) || !isPrivateFolder(folder))
+    if (!safetyFolderReadable())
         return kept;
     // A copy whose own write was cut short left its new file under one of the
     // program's hidden names: it holds nothing whole and goes.
@@ -815,25 +834,19 @@ QList<KeptSafetyCopy> keptSafetyCopies(const QString &document)
     const QString key =
         document.isEmpty() ? QString(16, u'?') : pathKey(QFileInfo(document).absoluteFilePath());
     const QString pattern = key + u'-' + QString(16, u'?') + u"-*"_s;
-    const QFileInfoList copies =
-        QDir(folder).entryInfoList({pattern, QString::fromUtf16(KeptPrefix) + pattern}, QDir::Files,
-                                   QDir::Time | QDir::Reversed);
-    for (const QFileInfo &copy : copies) {
-        const QString name = copy.fileName();
-        const qsizetype keys = name.startsWith(QString::fromUtf16(KeptPrefix)) ? 5 + 34 : 34;
-        kept.append({copy.absoluteFilePath(), name.mid(keys), copy.lastModified()});
-    }
+    const QFileInfoList copies = QDir(folder).entryInfoList(
+        {pattern, keptPrefix() + pattern}, QDir::Files, QDir::Time | QDir::Reversed);
+    for (const QFileInfo &copy : copies)
+        kept.append(
+            {copy.absoluteFilePath(), guardName(copy.fileName()).mid(34), copy.lastModified()});
     return kept;
 }
 
 void safetyCopyTold(const QString &copy)
 {
-    QString name = QFileInfo(copy).fileName();
-    if (name.startsWith(QString::fromUtf16(KeptPrefix)))
-        name = name.mid(5);
     ToldDocuments &told = toldDocuments();
     const QMutexLocker lock(&told.mutex);
-    told.pathKeys.insert(name.left(16));
+    told.pathKeys.insert(guardName(copy).left(16));
 }
 
 Status writeFileAtomically(const QString &path, const QByteArray &bytes)
