@@ -3,6 +3,7 @@
 // description, in Japanese like the interface. The window's accessibility tree is
 // walked as a screen reader walks it, from the window down through every child.
 #include "components/webenginebrowser.h"
+#include "support/testfiles.h"
 #include "support/windowfixture.h"
 
 #include <QAbstractItemView>
@@ -99,14 +100,6 @@ CALLS_ON_ENGINE_NODES QStringList controlsWithoutAName(QWidget *window)
             nameless.append(path);
     }
     return nameless;
-}
-
-bool isJapanese(const QString &text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) {
-        return (c.unicode() >= 0x3040 && c.unicode() <= 0x30ff) || // kana
-               (c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff);   // kanji
-    });
 }
 
 QString accessibleText(QObject *object, QAccessible::Text text)

@@ -167,10 +167,8 @@ void Test_browser::init()
     m_startDir = QDir::currentPath();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_browser = std::make_unique<WebEngineBrowser>();
-    m_browser->resize(400, 300);
-    m_browser->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_browser.get()));
+    m_browser = shownBrowser();
+    QVERIFY(m_browser);
 }
 
 void Test_browser::cleanup()

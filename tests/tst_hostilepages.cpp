@@ -29,14 +29,6 @@ constexpr int kLoadTimeoutMs = 20000;
 // A hanging page is stopped within the watch's limit and a tick of it.
 constexpr int kStopTimeoutMs = 40000;
 
-bool isJapanese(const QString &text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) {
-        return (c.unicode() >= 0x3040 && c.unicode() <= 0x30ff) || // kana
-               (c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff);   // kanji
-    });
-}
-
 } // namespace
 
 class Test_hostilepages : public QObject {
@@ -72,10 +64,8 @@ void Test_hostilepages::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_browser = std::make_unique<WebEngineBrowser>();
-    m_browser->resize(400, 300);
-    m_browser->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_browser.get()));
+    m_browser = shownBrowser();
+    QVERIFY(m_browser);
 }
 
 void Test_hostilepages::cleanup()

@@ -9,7 +9,6 @@
 #include "window/controls.h"
 #include "window/form1.h"
 
-#include <QCryptographicHash>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -127,19 +126,9 @@ private slots:
     {
         sandbox->write(u"site/a.html"_s, "<p>half of a w");
         const QString page = sandbox->path(u"site/a.html"_s);
-        const auto key = [](const QByteArray &bytes) {
-            return QString::fromLatin1(
-                QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16));
-        };
-        QVERIFY(QDir().mkpath(safetyCopyFolder()));
-        QVERIFY(QFile::setPermissions(safetyCopyFolder(),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        const QString copy = safetyCopyFolder() + u'/' + key(QFile::encodeName(page)) + u'-' +
-                             key("<p>half of a whole write</p>\n") + u"-a.html"_s;
-        QFile out(copy);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("<p>the old content</p>\n");
-        out.close();
+        const QString copy =
+            leaveSafetyCopy(page, "<p>half of a whole write</p>\n", "<p>the old content</p>\n");
+        QVERIFY(!copy.isEmpty());
         sandbox->writeState(sandbox->path(u"site"_s), sandbox->path(u"site"_s), page);
 
         showWindow();

@@ -7,7 +7,6 @@
 #include "common/fileio.h"
 #include "support/testfiles.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,18 +86,6 @@ QByteArray accessListForNobody()
     return list;
 }
 #endif
-
-// The name a write in place gives the safety copy of the file at path while it
-// writes content: what a write cut short leaves behind.
-QString safetyCopyLeftBy(const QString &path, const QByteArray &writing)
-{
-    const auto key = [](const QByteArray &bytes) {
-        return QString::fromLatin1(
-            QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16));
-    };
-    return safetyCopyFolder() + u'/' + key(QFile::encodeName(QFileInfo(path).absoluteFilePath())) +
-           u'-' + key(writing) + u'-' + QFileInfo(path).fileName();
-}
 
 QStringList entriesOf(const QString &folder)
 {
@@ -507,11 +494,8 @@ void Test_savekeeps::safetyCopyStaysUntilTheUserIsTold()
                         QFile::encodeName(folder + u"/other.html"_s).constData()),
                  0);
 #endif
-    QVERIFY(QDir().mkpath(safetyCopyFolder()));
-    QVERIFY(QFile::setPermissions(safetyCopyFolder(),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString copy = safetyCopyLeftBy(path, interrupted);
-    QVERIFY(writeBytes(copy, OldContent));
+    const QString copy = leaveSafetyCopy(path, interrupted, OldContent);
+    QVERIFY(!copy.isEmpty());
 
     QCOMPARE(safetyCopyOf(path), copy);
     const QList<KeptSafetyCopy> kept = keptSafetyCopies();
@@ -544,9 +528,7 @@ void Test_savekeeps::safetyCopyStaysUntilTheUserIsTold()
 // folder: it holds nothing whole and goes when the copies are looked at.
 void Test_savekeeps::halfWrittenSafetyCopiesGo()
 {
-    QVERIFY(QDir().mkpath(safetyCopyFolder()));
-    QVERIFY(QFile::setPermissions(safetyCopyFolder(),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(makeSafetyFolder());
     const QString half =
         safetyCopyFolder() + u"/.0123456789abcdef-0123456789abcdef-page.html.tolvane-saving"_s;
     QVERIFY(writeBytes(half, "half of a co"));

@@ -1,6 +1,8 @@
 // Helpers for the tests that drive the real browser engine.
 #pragma once
 
+#include "components/webenginebrowser.h"
+
 #include <QString>
 #include <QVariant>
 #include <QWebEnginePage>
@@ -20,4 +22,16 @@ inline QVariant runScript(QWebEnginePage *page, const QString &script, int timeo
     if (!QTest::qWaitFor([&] { return answer->has_value(); }, timeoutMs))
         return {};
     return answer->value();
+}
+
+// A preview over the real engine, shown at a small size; null when its window was
+// never exposed.
+inline std::unique_ptr<WebEngineBrowser> shownBrowser()
+{
+    auto browser = std::make_unique<WebEngineBrowser>();
+    browser->resize(400, 300);
+    browser->show();
+    if (!QTest::qWaitForWindowExposed(browser.get()))
+        return nullptr;
+    return browser;
 }

@@ -1,10 +1,18 @@
 // Small helpers the tests share: fixture paths, whole-file reads and writes,
-// and acting as an ordinary user for permission cases.
+// names that are not text, what a cut-short save leaves in the safety folder,
+// Japanese text, and acting as an ordinary user for permission cases.
 #pragma once
 
+#include "common/fileio.h"
+
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+
+#include <algorithm>
 
 #include <QStringList>
 
@@ -31,6 +39,39 @@ inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+// Makes the safety folder as the program makes it, readable by its user alone.
+inline bool makeSafetyFolder()
+{
+    return QDir().mkpath(safetyCopyFolder()) &&
+           QFile::setPermissions(safetyCopyFolder(),
+                                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Leaves what a write in place that was cut short leaves: the old content of the
+// file at path in a safety copy named after the content the write was writing.
+// The copy's path, or an empty string when it could not be made.
+inline QString leaveSafetyCopy(const QString &path, const QByteArray &writing,
+                               const QByteArray &old)
+{
+    const auto key = [](const QByteArray &bytes) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16));
+    };
+    const QString copy = safetyCopyFolder() + u'/' +
+                         key(QFile::encodeName(QFileInfo(path).absoluteFilePath())) + u'-' +
+                         key(writing) + u'-' + QFileInfo(path).fileName();
+    return makeSafetyFolder() && writeBytes(copy, old) ? copy : QString();
+}
+
+// Whether the text holds kana or kanji.
+inline bool isJapanese(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return (c.unicode() >= 0x3040 && c.unicode() <= 0x30ff) || // kana
+               (c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff);   // kanji
+    });
 }
 
 #ifdef Q_OS_UNIX
