@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -45,6 +46,10 @@ private slots:
     void hangingPageIsStoppedAndThePreviewGoesOn();
     void scriptsReadNoLocalFile_data();
     void scriptsReadNoLocalFile();
+    void framedLinkLeadsToThePlainAddress_data();
+    void framedLinkLeadsToThePlainAddress();
+    void framesetLinkShowsInItsFrame_data();
+    void framesetLinkShowsInItsFrame();
     void windowOpenOpensNothing_data();
     void windowOpenOpensNothing();
     void enginePagesAreInJapanese();
@@ -231,7 +236,8 @@ void Test_hostilepages::hangingPageIsStoppedAndThePreviewGoesOn()
 }
 
 // A page's scripts read no local file, as a browser keeps a page opened from
-// disk from doing; its own images, styles and scripts load, also through "../".
+// disk from doing: each way of reading one ends with the title "refused". The
+// page's own images, styles, scripts and frames load, also through "../".
 void Test_hostilepages::scriptsReadNoLocalFile_data()
 {
     QTest::addColumn<QString>("view");
@@ -240,11 +246,49 @@ void Test_hostilepages::scriptsReadNoLocalFile_data()
         QTest::addRow("%s, XMLHttpRequest", qPrintable(view))
             << view
             << u"var x = new XMLHttpRequest(); x.open('GET', '../secret.txt', false); x.send();"
-               u"r = x.responseText"_s;
+               u"document.title = x.responseText"_s;
         QTest::addRow("%s, fetch", qPrintable(view))
             << view
             << u"fetch('../secret.txt').then(function(a){return a.text()})"
                u".then(function(t){document.title = t}, function(){document.title = 'refused'})"_s;
+        QTest::addRow("%s, a frame's document", qPrintable(view))
+            << view
+            << u"var f = document.createElement('iframe'); f.src = '../secret.txt';"
+               u"f.onload = function() { try { var d = f.contentDocument;"
+               u"  document.title = d ? d.body.textContent : 'refused' }"
+               u"  catch (e) { document.title = 'refused' } };"
+               u"document.body.appendChild(f)"_s;
+        QTest::addRow("%s, a framed page's own frame", qPrintable(view))
+            << view
+            << u"var f = document.createElement('iframe'); f.src = '../reader.html';"
+               u"window.addEventListener('message', function(m) {"
+               u"  if (m.data !== 'framed') document.title = m.data });"
+               u"document.body.appendChild(f)"_s;
+        QTest::addRow("%s, a frame of a guessed origin", qPrintable(view))
+            << view
+            << u"var f = document.createElement('iframe');"
+               u"f.src = 'file://tguess.localhost' + location.pathname.replace(/[^/]*$/, '')"
+               u"  + '../secret.txt';"
+               u"f.onload = function() { try { var d = f.contentDocument;"
+               u"  document.title = d ? d.body.textContent : 'refused' }"
+               u"  catch (e) { document.title = 'refused' } };"
+               u"document.body.appendChild(f)"_s;
+        QTest::addRow("%s, a canvas", qPrintable(view))
+            << view
+            << u"var i = new Image(); i.onerror = function() { document.title = 'not loaded' };"
+               u"i.onload = function() { var c = document.createElement('canvas');"
+               u"  c.getContext('2d').drawImage(i, 0, 0);"
+               u"  try { document.title = 'secret ' + c.toDataURL() }"
+               u"  catch (e) { document.title = 'refused' } };"
+               u"i.src = '../secret.png'"_s;
+        QTest::addRow("%s, a style sheet's rules", qPrintable(view))
+            << view
+            << u"var l = document.createElement('link'); l.rel = 'stylesheet';"
+               u"l.href = '../secret.css'; l.onerror = function() { document.title = 'not loaded' "
+               u"};"
+               u"l.onload = function() { try { document.title = 'secret ' + "
+               u"  l.sheet.cssRules[0].cssText } catch (e) { document.title = 'refused' } };"
+               u"document.head.appendChild(l)"_s;
     }
 }
 
@@ -254,23 +298,122 @@ void Test_hostilepages::scriptsReadNoLocalFile()
     QFETCH(QString, read);
     QVERIFY(QDir().mkpath(m_dir->filePath(u"site/sub"_s)));
     QVERIFY(writeBytes(m_dir->filePath(u"site/secret.txt"_s), "the user's secret"));
+    QVERIFY(writeBytes(m_dir->filePath(u"site/secret.css"_s), "p { color: red }"));
+    QImage secret(4, 4, QImage::Format_RGB32);
+    secret.fill(Qt::red);
+    QVERIFY(secret.save(m_dir->filePath(u"site/secret.png"_s)));
+    QVERIFY(writeBytes(m_dir->filePath(u"site/reader.html"_s),
+                       "<script>var f = document.createElement('iframe'); f.src = 'secret.txt';"
+                       "f.onload = function() { var t; try { t = f.contentDocument ?"
+                       " f.contentDocument.body.textContent : 'refused' } catch (e) { t = "
+                       "'refused' } parent.postMessage(t, '*') };"
+                       "document.documentElement.appendChild(f)</script>"));
+    // The page's own files, which it shows.
     QVERIFY(writeBytes(m_dir->filePath(u"site/style.css"_s), "body { color: rgb(1, 2, 3) }"));
     QVERIFY(writeBytes(m_dir->filePath(u"site/script.js"_s),
                        "document.documentElement.setAttribute('data-ran', 'yes');"));
+    QVERIFY(secret.save(m_dir->filePath(u"site/picture.png"_s)));
+    QVERIFY(writeBytes(m_dir->filePath(u"site/frame.html"_s),
+                       "<script>parent.postMessage('framed', '*')</script>"));
     QWebEnginePage *page =
         show(view, "<!DOCTYPE html><html><head><title>reading</title>"
                    "<link rel='stylesheet' href='../style.css'><script src='../script.js'></script>"
-                   "</head><body><script>var r; try { " +
+                   "</head><body><img id='picture' src='../picture.png'>"
+                   "<iframe id='frame' src='../frame.html'></iframe>"
+                   "<script>window.addEventListener('message', function(m) {"
+                   " if (m.data === 'framed') document.documentElement.setAttribute('data-framed',"
+                   " 'said') });"
+                   "try { " +
                        read.toUtf8() +
-                       " } catch (e) { r = 'refused' } if (r !== undefined) document.title = r;"
-                       "</script></body></html>");
+                       " } catch (e) { document.title = 'refused' }</script></body></html>");
     QVERIFY(page);
     QTRY_VERIFY_WITH_TIMEOUT(page->title() != u"reading"_s, kLoadTimeoutMs);
-    QVERIFY2(!page->title().contains(u"secret"_s), qPrintable(page->title()));
+    QCOMPARE(page->title(), u"refused"_s);
     QCOMPARE(runScript(page, u"getComputedStyle(document.body).color"_s).toString(),
              u"rgb(1, 2, 3)"_s);
     QCOMPARE(runScript(page, u"document.documentElement.getAttribute('data-ran')"_s).toString(),
              u"yes"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        runScript(page, u"document.getElementById('picture').naturalWidth"_s).toInt(), 4,
+        kLoadTimeoutMs);
+    // The frame is shown and its scripts run; it is a page of its own origin,
+    // which speaks to the page only by message.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        runScript(page, u"document.documentElement.getAttribute('data-framed')"_s).toString(),
+        u"said"_s, kLoadTimeoutMs);
+}
+
+// A framed page comes from an origin of its own; a link in it that takes the
+// whole view leads to the page at its plain file address, in the address and
+// caption as in a page opened there.
+void Test_hostilepages::framedLinkLeadsToThePlainAddress_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::newRow("navigated") << u"navigated"_s;
+    QTest::newRow("live") << u"live"_s;
+}
+
+void Test_hostilepages::framedLinkLeadsToThePlainAddress()
+{
+    QFETCH(QString, view);
+    QVERIFY(QDir().mkpath(m_dir->filePath(u"site"_s)));
+    const QString other = m_dir->filePath(u"site/other.html"_s);
+    QVERIFY(writeBytes(other, "<title>other</title>"));
+    QVERIFY(writeBytes(m_dir->filePath(u"site/menu.html"_s),
+                       "<body style='margin:0'><a href='other.html' target='_top'"
+                       " style='display:block;width:300px;height:200px'>other</a>"
+                       "<script>onload = function() { parent.postMessage('ready', '*') }"
+                       "</script></body>"));
+    QWebEnginePage *page =
+        show(view, "<!DOCTYPE html><title>framing</title><body style='margin:0'>"
+                   "<iframe src='../menu.html' style='border:0;position:absolute;left:0;top:0;"
+                   "width:300px;height:200px'></iframe><script>window.onmessage = function(m) {"
+                   " document.title = m.data }</script></body>");
+    QVERIFY(page);
+    QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"ready"_s, kLoadTimeoutMs);
+    QSignalSpy done(m_browser.get(), &BrowserView::NavigateComplete2);
+    QWidget *surface = m_browser->view()->focusProxy();
+    if (view == u"live"_s)
+        surface = m_browser->liveView()->focusProxy();
+    QVERIFY(surface);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(50, 50));
+    QTRY_COMPARE_WITH_TIMEOUT(m_browser->LocationName(), u"other"_s, kLoadTimeoutMs);
+    QCOMPARE(m_browser->LocationURL(), QUrl::fromLocalFile(other).toString());
+    QCOMPARE(m_browser->view()->url(), QUrl::fromLocalFile(other));
+}
+
+// A page of frames, each from an origin of its own, still works as a site's
+// menu and main frame: a link in one frame shows its page in the other.
+void Test_hostilepages::framesetLinkShowsInItsFrame_data()
+{
+    framedLinkLeadsToThePlainAddress_data();
+}
+
+void Test_hostilepages::framesetLinkShowsInItsFrame()
+{
+    QFETCH(QString, view);
+    QVERIFY(QDir().mkpath(m_dir->filePath(u"site"_s)));
+    QVERIFY(writeBytes(m_dir->filePath(u"site/menu.html"_s),
+                       "<body style='margin:0'><a href='main.html' target='main'"
+                       " style='display:block;width:300px;height:200px'>main</a>"
+                       "<script>onload = function() { top.postMessage('ready', '*') }"
+                       "</script></body>"));
+    QVERIFY(writeBytes(m_dir->filePath(u"site/blank.html"_s), "<p>nothing yet</p>"));
+    QVERIFY(writeBytes(m_dir->filePath(u"site/main.html"_s),
+                       "<script>top.postMessage('arrived', '*')</script>"));
+    QWebEnginePage *page =
+        show(view, "<html><head><title>frames</title><script>window.onmessage = function(m) {"
+                   " document.title = m.data }</script></head>"
+                   "<frameset cols='300,*' frameborder='0' border='0'>"
+                   "<frame src='../menu.html' name='menu' marginwidth='0' marginheight='0'>"
+                   "<frame src='../blank.html' name='main'></frameset></html>");
+    QVERIFY(page);
+    QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"ready"_s, kLoadTimeoutMs);
+    QWidget *surface =
+        view == u"live"_s ? m_browser->liveView()->focusProxy() : m_browser->view()->focusProxy();
+    QVERIFY(surface);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(50, 50));
+    QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"arrived"_s, kLoadTimeoutMs);
 }
 
 // A page opens no window of its own, in either view; it is told so as a page

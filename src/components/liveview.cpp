@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -29,7 +30,7 @@ protected:
         if (!isMainFrame)
             return PreviewPage::acceptNavigationRequest(url, type, isMainFrame);
         if (type == NavigationTypeLinkClicked) {
-            emit m_view->linkFollowed(url);
+            emit m_view->linkFollowed(LocalFileRecorder::plainFileUrl(url));
             return false;
         }
         return url.scheme() == u"data"_s && type != NavigationTypeReload;
@@ -148,6 +149,46 @@ void LiveView::setRestoreScript(QPointF position)
     scripts.insert(restore);
 }
 
+namespace {
+
+constexpr QLatin1StringView kOwnOriginSuffix(".localhost");
+
+// Loads whose content a page's scripts could read back when it came from the
+// page's own origin. Scripts and fonts keep the page's origin: a script's text
+// is never readable, and fonts and module scripts load only from it.
+bool getsAnOriginOfItsOwn(QWebEngineUrlRequestInfo::ResourceType type)
+{
+    switch (type) {
+    case QWebEngineUrlRequestInfo::ResourceTypeSubFrame:
+    case QWebEngineUrlRequestInfo::ResourceTypeObject:
+    case QWebEngineUrlRequestInfo::ResourceTypeImage:
+    case QWebEngineUrlRequestInfo::ResourceTypeMedia:
+    case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString randomHost()
+{
+    quint64 bits[2];
+    QRandomGenerator::system()->fillRange(bits);
+    return u"t%1%2"_s.arg(bits[0], 16, 16, QChar(u'0')).arg(bits[1], 16, 16, QChar(u'0')) +
+           kOwnOriginSuffix;
+}
+
+} // namespace
+
+QUrl LocalFileRecorder::plainFileUrl(const QUrl &url)
+{
+    if (!url.isLocalFile() || !url.host().endsWith(kOwnOriginSuffix))
+        return url;
+    QUrl plain = url;
+    plain.setHost(QString());
+    return plain;
+}
+
 void LocalFileRecorder::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
     if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
@@ -161,7 +202,21 @@ void LocalFileRecorder::interceptRequest(QWebEngineUrlRequestInfo &info)
         info.block(true);
         return;
     }
-    const QString path = url.toLocalFile();
+    // The engine loads a file address with another host as no file at all.
+    const QString host = url.host();
+    if (!host.isEmpty() && !host.endsWith(kOwnOriginSuffix))
+        return;
+    if (!m_issued.remove(host) && getsAnOriginOfItsOwn(info.resourceType())) {
+        QUrl own = url;
+        own.setHost(randomHost());
+        // Loads cut short never come back for their host.
+        if (m_issued.size() > 4096)
+            m_issued.clear();
+        m_issued.insert(own.host());
+        info.redirect(own);
+        return;
+    }
+    const QString path = plainFileUrl(url).toLocalFile();
     if (m_seen.contains(path))
         return;
     m_seen.insert(path);

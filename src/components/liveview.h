@@ -48,7 +48,12 @@ private:
 
 // Notes the local files that the page of a view loads: the page itself, its
 // frames, styles, scripts and images. A page's scripts read no local file by
-// XMLHttpRequest or fetch, as a browser keeps a page opened from disk from doing.
+// XMLHttpRequest or fetch, as a browser keeps a page opened from disk from doing;
+// and each frame, image, media file and style sheet read from disk comes from an
+// origin of its own, so that no script reads a framed file's document, draws a
+// local image into a canvas it can read back, or reads a style sheet's rules.
+// The engine reads a file address with a host ending in ".localhost" as the
+// local file of its path; each such host is random and used once.
 class LocalFileRecorder : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 public:
@@ -57,7 +62,12 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
     QStringList files() const;
 
+    // The address of the same local file without an origin of its own.
+    static QUrl plainFileUrl(const QUrl &url);
+
 private:
     QStringList m_files;
     QSet<QString> m_seen;
+    // Hosts given to a load and not yet seen coming back.
+    QSet<QString> m_issued;
 };

@@ -1,7 +1,10 @@
 #include "components/previewpage.h"
 
+#include "components/liveview.h"
+
 #include <QAction>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 
@@ -80,6 +83,18 @@ PreviewPage::PreviewPage(QObject *parent) : QWebEnginePage(parent)
     connect(this, &QWebEnginePage::printRequested, this, [this] {
         emit pageSaid(u"ページが印刷を求めました（プレビューからは印刷しません）"_s);
     });
+}
+
+// A framed file comes from an origin of its own; when one of its links takes
+// the whole view, the view goes to the file at its plain address.
+bool PreviewPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    const QUrl plain = LocalFileRecorder::plainFileUrl(url);
+    if (isMainFrame && plain != url) {
+        QTimer::singleShot(0, this, [this, plain] { setUrl(plain); });
+        return false;
+    }
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
 void PreviewPage::javaScriptAlert(const QUrl &, const QString &msg)
