@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -371,14 +372,36 @@ void Test_hostilepages::framedLinkLeadsToThePlainAddress()
                    " document.title = m.data }</script></body>");
     QVERIFY(page);
     QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"ready"_s, kLoadTimeoutMs);
-    QSignalSpy done(m_browser.get(), &BrowserView::NavigateComplete2);
+    const QString plain = QUrl::fromLocalFile(other).toString();
     QWidget *surface = m_browser->view()->focusProxy();
     if (view == u"live"_s)
         surface = m_browser->liveView()->focusProxy();
     QVERIFY(surface);
+    // Pointed at, the link shows its plain address; copied, it gives it.
+    QStringList said;
+    connect(m_browser.get(), &BrowserView::StatusTextChange, this,
+            [&](const QString &text) { said.append(text); });
+    QTest::mouseMove(surface, QPoint(60, 60));
+    QTest::mouseMove(surface, QPoint(50, 50));
+    if (view == u"navigated"_s)
+        QTRY_COMPARE_WITH_TIMEOUT(said.value(said.size() - 1), plain, kLoadTimeoutMs);
+    QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(50, 50));
+    QMenu *menu = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) !=
+                                 nullptr,
+                             kLoadTimeoutMs);
+    QAction *copy = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->isVisible() && action->text() == u"リンクのアドレスをコピー"_s)
+            copy = action;
+    }
+    QVERIFY(copy);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copy).center());
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), plain, kLoadTimeoutMs);
+
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(50, 50));
     QTRY_COMPARE_WITH_TIMEOUT(m_browser->LocationName(), u"other"_s, kLoadTimeoutMs);
-    QCOMPARE(m_browser->LocationURL(), QUrl::fromLocalFile(other).toString());
+    QCOMPARE(m_browser->LocationURL(), plain);
     QCOMPARE(m_browser->view()->url(), QUrl::fromLocalFile(other));
 }
 

@@ -189,6 +189,15 @@ QUrl LocalFileRecorder::plainFileUrl(const QUrl &url)
     return plain;
 }
 
+QString LocalFileRecorder::plainFileAddress(const QString &address)
+{
+    if (!address.startsWith(u"file://"_s))
+        return address;
+    const QUrl url(address);
+    const QUrl plain = plainFileUrl(url);
+    return plain == url ? address : plain.toString();
+}
+
 void LocalFileRecorder::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
     if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {

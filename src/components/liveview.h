@@ -64,6 +64,8 @@ public:
 
     // The address of the same local file without an origin of its own.
     static QUrl plainFileUrl(const QUrl &url);
+    // The same for an address as the engine writes it; any other is kept as it is.
+    static QString plainFileAddress(const QString &address);
 
 private:
     QStringList m_files;

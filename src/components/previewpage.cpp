@@ -3,10 +3,15 @@
 #include "components/liveview.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTimer>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
+#include <QWebEngineView>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -83,6 +88,28 @@ PreviewPage::PreviewPage(QObject *parent) : QWebEnginePage(parent)
     connect(this, &QWebEnginePage::printRequested, this, [this] {
         emit pageSaid(u"ページが印刷を求めました（プレビューからは印刷しません）"_s);
     });
+}
+
+// The address of a link or image in a frame is copied as the file's plain
+// address, not the one that gave the frame an origin of its own.
+void PreviewPage::triggerAction(WebAction action, bool checked)
+{
+    const QWebEngineView *view = QWebEngineView::forPage(this);
+    const QWebEngineContextMenuRequest *request = view ? view->lastContextMenuRequest() : nullptr;
+    QUrl copied;
+    if (request && action == CopyLinkToClipboard)
+        copied = request->linkUrl();
+    else if (request && (action == CopyImageUrlToClipboard || action == CopyMediaUrlToClipboard))
+        copied = request->mediaUrl();
+    const QUrl plain = LocalFileRecorder::plainFileUrl(copied);
+    if (plain == copied) {
+        QWebEnginePage::triggerAction(action, checked);
+        return;
+    }
+    auto *data = new QMimeData;
+    data->setText(plain.toString(QUrl::FullyEncoded));
+    data->setUrls({plain});
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 // A framed file comes from an origin of its own; when one of its links takes

@@ -16,6 +16,8 @@ class PreviewPage : public QWebEnginePage {
 public:
     explicit PreviewPage(QObject *parent = nullptr);
 
+    void triggerAction(WebAction action, bool checked = false) override;
+
 signals:
     // What the page asked, as a sentence for the status bar.
     void pageSaid(const QString &sentence);

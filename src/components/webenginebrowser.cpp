@@ -194,7 +194,9 @@ void WebEngineBrowser::connectEngine()
     connect(page, &QWebEnginePage::urlChanged, this, &WebEngineBrowser::onUrlChanged);
     connect(page, &QWebEnginePage::loadFinished, this, &WebEngineBrowser::onLoadFinished);
     // The pointer over a link shows its address; leaving it gives "".
-    connect(page, &QWebEnginePage::linkHovered, this, &BrowserView::StatusTextChange);
+    connect(page, &QWebEnginePage::linkHovered, this, [this](const QString &address) {
+        emit StatusTextChange(LocalFileRecorder::plainFileAddress(address));
+    });
     // Where a load goes, also one the page starts by itself.
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
