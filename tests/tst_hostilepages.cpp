@@ -31,6 +31,14 @@ constexpr int kLoadTimeoutMs = 20000;
 // A hanging page is stopped within the watch's limit and a tick of it.
 constexpr int kStopTimeoutMs = 40000;
 
+// The column of the view a case runs in, with a row for each.
+void addBothViews()
+{
+    QTest::addColumn<QString>("view");
+    QTest::newRow("navigated") << u"navigated"_s;
+    QTest::newRow("live") << u"live"_s;
+}
+
 } // namespace
 
 class Test_hostilepages : public QObject {
@@ -61,6 +69,8 @@ private:
     // Shows the page in the view the case names, and waits until it is shown;
     // the page the view shows.
     QWebEnginePage *show(const QString &view, const QByteArray &html);
+    // The widget of the view that takes the pointer's events.
+    QWidget *surfaceOf(const QString &view) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<WebEngineBrowser> m_browser;
@@ -97,6 +107,12 @@ QWebEnginePage *Test_hostilepages::show(const QString &view, const QByteArray &h
     if (!m_browser->Navigate(u"file://"_s + path) || !done.wait(kLoadTimeoutMs))
         return nullptr;
     return m_browser->view()->page();
+}
+
+QWidget *Test_hostilepages::surfaceOf(const QString &view) const
+{
+    return view == u"live"_s ? m_browser->liveView()->focusProxy()
+                             : m_browser->view()->focusProxy();
 }
 
 // A page's alert, question, request for text and print open no window: the
@@ -349,9 +365,7 @@ void Test_hostilepages::scriptsReadNoLocalFile()
 // caption as in a page opened there.
 void Test_hostilepages::framedLinkLeadsToThePlainAddress_data()
 {
-    QTest::addColumn<QString>("view");
-    QTest::newRow("navigated") << u"navigated"_s;
-    QTest::newRow("live") << u"live"_s;
+    addBothViews();
 }
 
 void Test_hostilepages::framedLinkLeadsToThePlainAddress()
@@ -373,9 +387,7 @@ void Test_hostilepages::framedLinkLeadsToThePlainAddress()
     QVERIFY(page);
     QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"ready"_s, kLoadTimeoutMs);
     const QString plain = QUrl::fromLocalFile(other).toString();
-    QWidget *surface = m_browser->view()->focusProxy();
-    if (view == u"live"_s)
-        surface = m_browser->liveView()->focusProxy();
+    QWidget *surface = surfaceOf(view);
     QVERIFY(surface);
     // Pointed at, the link shows its plain address; copied, it gives it.
     QStringList said;
@@ -409,7 +421,7 @@ void Test_hostilepages::framedLinkLeadsToThePlainAddress()
 // menu and main frame: a link in one frame shows its page in the other.
 void Test_hostilepages::framesetLinkShowsInItsFrame_data()
 {
-    framedLinkLeadsToThePlainAddress_data();
+    addBothViews();
 }
 
 void Test_hostilepages::framesetLinkShowsInItsFrame()
@@ -432,8 +444,7 @@ void Test_hostilepages::framesetLinkShowsInItsFrame()
                    "<frame src='../blank.html' name='main'></frameset></html>");
     QVERIFY(page);
     QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"ready"_s, kLoadTimeoutMs);
-    QWidget *surface =
-        view == u"live"_s ? m_browser->liveView()->focusProxy() : m_browser->view()->focusProxy();
+    QWidget *surface = surfaceOf(view);
     QVERIFY(surface);
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(50, 50));
     QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"arrived"_s, kLoadTimeoutMs);
@@ -443,9 +454,7 @@ void Test_hostilepages::framesetLinkShowsInItsFrame()
 // whose windows a browser blocks is told.
 void Test_hostilepages::windowOpenOpensNothing_data()
 {
-    QTest::addColumn<QString>("view");
-    QTest::newRow("navigated") << u"navigated"_s;
-    QTest::newRow("live") << u"live"_s;
+    addBothViews();
 }
 
 void Test_hostilepages::windowOpenOpensNothing()
