@@ -742,6 +742,15 @@ Status writeFileUnix(const QFileInfo &final, const QByteArray &bytes, const QStr
 
 } // namespace
 
+bool ensurePrivateFolder(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    return makePrivateFolder(folder);
+#else
+    return QDir().mkpath(folder);
+#endif
+}
+
 Status readWholeFile(const QString &path, QByteArray *bytes)
 {
     const QString shown = shownPath(path);

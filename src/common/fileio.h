@@ -33,6 +33,11 @@
 Status readWholeFile(const QString &path, QByteArray *bytes);
 Status writeFileAtomically(const QString &path, const QByteArray &bytes);
 
+// Makes the folder when it is missing; true when it is a folder of this user's
+// own, itself and not a link, that no one else may read (one others may read is
+// made private).
+bool ensurePrivateFolder(const QString &folder);
+
 // Where writes in place keep the old content of a file until the new content is
 // safely written: the user's cache folder (".../tolvane/safety").
 QString safetyCopyFolder();

@@ -54,8 +54,13 @@ public:
     // overlapping another), as one step that undo takes back.
     void replaceRangesUtf8(const QList<Range> &ranges, const QList<QByteArray> &texts);
 
-    // Keeps a strip of this many pixels free below the text, for a bar shown there.
-    void reserveBelowText(int pixels) { setViewportMargins(0, 0, 0, pixels); }
+    // Keeps a strip of this many pixels free below or above the text, for a bar
+    // shown there.
+    void reserveBelowText(int pixels) { setViewportMargins(0, viewportMargins().top(), 0, pixels); }
+    void reserveAboveText(int pixels)
+    {
+        setViewportMargins(0, pixels, 0, viewportMargins().bottom());
+    }
 
     // True once the text differs from what was last loaded, saved or set.
     bool isModified() const;

@@ -2,6 +2,8 @@
 #include "components/browserview.h"
 #include "components/shadowtext.h"
 #include "components/sourceeditor.h"
+#include "editing/draftbar.h"
+#include "editing/draftkeeper.h"
 #include "editing/replacescan.h"
 #include "window/controls.h"
 #include "window/form1.h"
@@ -32,7 +34,13 @@ void form1::SaveAndUpdate()
                              : RichTextBox2->SaveFile(CurrentFile, 1);
     if (saved) {
         RichTextBox1->setUnmodified();
+        // The text is in the file now: its drafts go, and the one kept of the
+        // document it came from, when that was another.
+        draftKeeper->forget(draftDocument());
         m_shownDocument = CurrentFile;
+        draftKeeper->documentSaved(draftDocument());
+        if (draftBar->offered().document == draftDocument())
+            draftBar->withdraw();
         // A character read under a code that saving does not write (a duplicate
         // code) is told at the save as it was at the load.
         const QString recoded = describeRecoded(RichTextBox2->utf8Text(), RichTextBox2->Format());

@@ -41,9 +41,11 @@ void form1::SelectFileEntry()
 
 Status form1::OpenSelectedFile()
 {
+    keepDraftOnLeaving();
     if (Status loaded = RichTextBox1->LoadFile(Text1->Text()); !loaded)
         return loaded;
     editorShows(Text1->Text());
+    offerDraft(false);
     reportDecoding(Text1->Text());
     reportSafetyCopyOf(Text1->Text());
     if (Status started = WebBrowser1->Navigate(paths::fileAddress(Text1->Text())); !started)

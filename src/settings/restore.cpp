@@ -55,6 +55,8 @@ QString menuCaption(const QString &name)
 
 void form1::RestoreState()
 {
+    // The editor's text is about to be replaced by the recorded document's.
+    keepDraftOnLeaving();
     ViewMode = ViewSplit;
 
     // From here on a failing statement is skipped and the next one runs.
@@ -98,6 +100,7 @@ void form1::RestoreState()
         m_shownDocument = StateLines[2];
         reportDecoding(StateLines[2]);
     }
+    offerDraft(true);
     report(WebBrowser1->Navigate(paths::fileAddress(StateLines[2])));
     CurrentFile = StateLines[2];
     showSaveTarget();

@@ -30,8 +30,9 @@ void form1::TogglePanel(QGroupBox *panel)
 
 void form1::ExitProgram()
 {
-    // Ends at once: no question, nothing written, unsaved text and a running
-    // navigation abandoned.
+    // Ends at once: no question and no settings written; a running navigation is
+    // abandoned, and unsaved text is kept as a draft to offer back at the next start.
+    keepDraftOnLeaving();
     endProgram();
 }
 

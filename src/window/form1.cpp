@@ -134,6 +134,7 @@ form1::form1(BrowserView *browser, QWidget *parent)
     createLivePreview();
     createFolderWatch();
     createKeys();
+    createDrafts();
     placeWindow();
     showSaveTarget();
 }

@@ -19,6 +19,8 @@ class BrowserView;
 class FindBar;
 class FolderWatch;
 class LivePreview;
+class DraftBar;
+class DraftKeeper;
 class DriveList;
 class ElidingLabel;
 class FileChooser;
@@ -148,6 +150,8 @@ public:
     FindBar *findBar = nullptr;         // under the editor's text
     LivePreview *livePreview = nullptr; // the preview following the editor's text
     FolderWatch *folderWatch = nullptr; // the listed folder and the shown page on disk
+    DraftKeeper *draftKeeper = nullptr; // the editor's unsaved text, kept as a draft
+    DraftBar *draftBar = nullptr;       // above the editor's text: a draft offered back
 
     // How the program ends; tests put a recorder in its place.
     std::function<void()> endProgram;
@@ -210,6 +214,7 @@ private:
     void createLivePreview();
     void createFolderWatch();
     void createKeys();
+    void createDrafts();
     void placeWindow();
 
     // Docks the toolbar and the status bar to the client area's edges.
@@ -219,6 +224,7 @@ private:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The program's own messages. Each user action starts with a clear message
@@ -235,6 +241,13 @@ private:
     // short: of every such document at start, of the document opened after.
     void reportKeptSafetyCopies();
     void reportSafetyCopyOf(const QString &document);
+    // Drafts: the editor's unsaved text kept before it is left, and a draft of
+    // the document shown offered back after it is loaded.
+    void keepDraftOnLeaving();
+    void offerDraft(bool tellOthers);
+    void restoreDraft();
+    void discardDraft();
+    QString draftDocument() const;
     bool readPlacement();
     void applyPlacement();
     QSize shownOuterSize(qint32 widthTwips, qint32 heightTwips) const;

@@ -1,5 +1,6 @@
 // A temporary working folder that becomes the process's current directory for
-// the life of a test, with helpers to write and read its files.
+// the life of a test, with helpers to write and read its files. The user's data
+// folder (where drafts are kept) is one of the test's own too.
 #pragma once
 
 #include <QDir>
@@ -9,8 +10,22 @@
 
 class Sandbox {
 public:
-    Sandbox() : m_previous(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
-    ~Sandbox() { QDir::setCurrent(m_previous); }
+    Sandbox() : m_previous(QDir::currentPath()), m_previousData(qgetenv("XDG_DATA_HOME"))
+    {
+        QDir::setCurrent(m_dir.path());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
+    }
+    ~Sandbox()
+    {
+        QDir::setCurrent(m_previous);
+        if (m_previousData.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", m_previousData);
+    }
+
+    // The user's data folder for the test.
+    QString dataPath() const { return m_data.path(); }
 
     QString path() const { return QDir::toNativeSeparators(m_dir.path()); }
     QString path(const QString &relative) const
@@ -50,5 +65,7 @@ public:
 
 private:
     QString m_previous;
+    QByteArray m_previousData;
     QTemporaryDir m_dir;
+    QTemporaryDir m_data;
 };

@@ -1,0 +1,99 @@
+// Nothing typed is lost: the editor's unsaved text is kept as a draft before the
+// editor leaves it, and a draft of the document shown is offered back on a bar
+// above the text, without a question.
+#include "components/sourceeditor.h"
+#include "editing/draftbar.h"
+#include "editing/draftkeeper.h"
+#include "window/form1.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+void form1::createDrafts()
+{
+    draftKeeper = new DraftKeeper(
+        RichTextBox1, [this] { return draftDocument(); }, this);
+    draftBar = new DraftBar(RichTextBox1);
+    connect(draftKeeper, &DraftKeeper::failed, this,
+            [this](const QString &reason) { report(Status::failure(reason)); });
+    connect(draftBar, &DraftBar::restoreChosen, this, [this] {
+        startUserAction();
+        restoreDraft();
+    });
+    connect(draftBar, &DraftBar::discardChosen, this, [this] {
+        startUserAction();
+        discardDraft();
+    });
+}
+
+// The document the editor's text came from, as drafts name it.
+QString form1::draftDocument() const
+{
+    return m_shownDocument.isEmpty() ? QString() : QFileInfo(m_shownDocument).absoluteFilePath();
+}
+
+void form1::keepDraftOnLeaving()
+{
+    if (draftKeeper->keepOnLeaving())
+        report(Status::failure(u"保存していない変更を下書きとして残しました: "_s +
+                               QDir::toNativeSeparators(draftDocument())));
+}
+
+void form1::offerDraft(bool tellOthers)
+{
+    draftBar->withdraw();
+    const QString document = draftDocument();
+    QList<Draft> kept = drafts::of(document);
+    // A draft the document already holds word for word has nothing to give back.
+    while (!kept.isEmpty() && kept.last().utf8 == RichTextBox1->utf8Text() &&
+           kept.last().format.encoding == RichTextBox1->Format().encoding &&
+           kept.last().format.byteOrderMark == RichTextBox1->Format().byteOrderMark &&
+           !RichTextBox1->isModified()) {
+        drafts::remove(kept.takeLast());
+    }
+    int others = 0;
+    if (tellOthers) {
+        QSet<QString> documents;
+        for (const Draft &draft : drafts::all())
+            documents.insert(draft.document);
+        documents.remove(document);
+        others = int(documents.size());
+    }
+    if (!kept.isEmpty())
+        draftBar->offer(kept.last(), others);
+    else if (others > 0)
+        report(Status::failure(
+            u"ほかに %1 件の文書に保存されていない下書きがあります（その文書を開くと復元できます）"_s
+                .arg(others)));
+}
+
+void form1::restoreDraft()
+{
+    const Draft offered = draftBar->offered();
+    draftBar->withdraw();
+    if (offered.file.isEmpty())
+        return;
+    // One edit that undo takes back; the text stays unsaved.
+    RichTextBox1->replaceAllUtf8(offered.utf8);
+    RichTextBox1->setFormat(offered.format);
+    draftKeeper->restored(offered);
+    showSaveTarget();
+}
+
+void form1::discardDraft()
+{
+    const Draft offered = draftBar->offered();
+    draftBar->withdraw();
+    if (offered.file.isEmpty())
+        return;
+    drafts::discard(offered.document, draftKeeper->ownDraftOf(offered.document));
+}
+
+void form1::closeEvent(QCloseEvent *event)
+{
+    keepDraftOnLeaving();
+    QMainWindow::closeEvent(event);
+}
