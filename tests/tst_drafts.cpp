@@ -149,7 +149,8 @@ void Test_drafts::draftKeptOnOpeningAnotherPageIsRestored()
     QCOMPARE(window->RichTextBox1->Text(), u"<p>A</p>\n追加 text"_s);
     QVERIFY(window->RichTextBox1->isModified());
 
-    typeAtEnd(QString());
+    // The keys go on to the editor, where undo takes the restoring back.
+    QCOMPARE(person::focused(), window->RichTextBox1);
     person::press(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(window->RichTextBox1->Text(), u"<p>A</p>\n"_s);
     person::press(Qt::Key_Y, Qt::ControlModifier);

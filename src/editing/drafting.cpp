@@ -81,6 +81,7 @@ void form1::restoreDraft()
     RichTextBox1->setFormat(offered.format);
     draftKeeper->restored(offered);
     showSaveTarget();
+    RichTextBox1->setFocus();
 }
 
 void form1::discardDraft()
@@ -90,6 +91,7 @@ void form1::discardDraft()
     if (offered.file.isEmpty())
         return;
     drafts::discard(offered.document, draftKeeper->ownDraftOf(offered.document));
+    RichTextBox1->setFocus();
 }
 
 void form1::closeEvent(QCloseEvent *event)

@@ -133,8 +133,8 @@ form1::form1(BrowserView *browser, QWidget *parent)
     createFindBar();
     createLivePreview();
     createFolderWatch();
-    createKeys();
     createDrafts();
+    createKeys();
     placeWindow();
     showSaveTarget();
 }

@@ -213,8 +213,8 @@ private:
     void createFindBar();
     void createLivePreview();
     void createFolderWatch();
-    void createKeys();
     void createDrafts();
+    void createKeys();
     void placeWindow();
 
     // Docks the toolbar and the status bar to the client area's edges.

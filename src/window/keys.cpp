@@ -8,6 +8,7 @@
 // too: it stops a load only while the preview has the focus.
 #include "components/browserview.h"
 #include "components/sourceeditor.h"
+#include "editing/draftbar.h"
 #include "editing/findbar.h"
 #include "window/controls.h"
 #include "window/form1.h"
@@ -128,12 +129,15 @@ void form1::createKeys()
         menuBar()->setActiveAction(M1->menuAction());
     });
 
-    // Tab in reading order: the chooser row, the address box, the editor and its
-    // find bar, the preview, then the panel that is open. The preview takes the
+    // Tab in reading order: the chooser row, the address box, the draft bar above
+    // the editor, the editor and its find bar, the preview, then the panel that is
+    // open. The preview takes the
     // focus by Tab as by a click (its page gets it).
     WebBrowser1->setFocusPolicy(Qt::StrongFocus);
-    QList<QWidget *> order = {Drive1,   Dir1,  Combo1->editLine(), Combo1->list(),
-                              Command1, Text1, RichTextBox1};
+    QList<QWidget *> order = {
+        Drive1,      Dir1,  Combo1->editLine(),        Combo1->list(),
+        Command1,    Text1, draftBar->restoreButton(), draftBar->discardButton(),
+        RichTextBox1};
     order += findBar->fields();
     order << WebBrowser1 << Text5 << Option1[0] << Option1[1] << Option1[2] << Command6 << Command3
           << Text3 << Command4 << Text2 << Text4 << Command5 << Check1 << Text6 << Combo2
