@@ -1,8 +1,9 @@
-// The measures of the editor: ReplaceText, LoadFile and SaveFile, and the page whose
-// markup is one long line.
+// The measures of the editor: ReplaceText, LoadFile and SaveFile, the page whose
+// markup is one long line, and typing while drafts are kept.
 #include "benchutil.h"
 #include "components/documentcodec.h"
 #include "components/sourceeditor.h"
+#include "editing/draftkeeper.h"
 #include "editing/replacescan.h"
 #include "measures.h"
 #include "nullbrowser.h"
@@ -22,6 +23,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <cstdio>
@@ -357,6 +361,122 @@ void oneLinePage()
                       u"the same in the bare QsciScintilla"_s, t[1]);
     typed.limit = 100;
     printRow(typed);
+}
+
+} // namespace bench
+
+namespace bench {
+
+namespace {
+
+// A page of the given size, several lines of Japanese text in paragraphs.
+QByteArray japanesePage(qsizetype size)
+{
+    QByteArray page = "<!DOCTYPE html>\n<html><body>\n";
+    while (page.size() < size)
+        page += u"<p>下書きを残しながら入力します。文字を打つたびに測ります。</p>\n"_s.toUtf8();
+    return page + "</body></html>\n";
+}
+
+// One key typed into the editor, then the paint that shows it; the time in ms.
+double typeOneKey(SourceEditor *editor)
+{
+    const auto start = Clock::now();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, u"x"_s);
+    QApplication::sendEvent(editor, &press);
+    QApplication::sendEvent(editor, &release);
+    editor->repaint();
+    return msSince(start);
+}
+
+// The longest time the event loop went without running a 1 ms heartbeat while
+// the given time passed.
+double longestStall(int milliseconds)
+{
+    QTimer heartbeat;
+    heartbeat.setInterval(1);
+    auto last = Clock::now();
+    double longest = 0;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longest = std::max(longest, msSince(last));
+        last = Clock::now();
+    });
+    heartbeat.start();
+    last = Clock::now();
+    settle(milliseconds);
+    return longest;
+}
+
+} // namespace
+
+void draftKeeping()
+{
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    QTemporaryDir work;
+    const QString path = work.filePath(u"page.html"_s);
+
+    // Typing with drafts kept against the same editor without them, keys
+    // interleaved and the event loop run between them, so that the drafts are
+    // taken and written while the typing goes on.
+    writeFile(path, japanesePage(50 * 1024));
+    SourceEditor kept;
+    SourceEditor plain;
+    DraftKeeper keeper(&kept, [path] { return path; });
+    for (SourceEditor *editor : {&kept, &plain}) {
+        editor->LoadFile(path);
+        editor->resize(800, 600);
+        editor->show();
+        editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, 20000);
+    }
+    settle(200);
+    const int keys = settings().quick ? 200 : 600;
+    std::vector<double> withDrafts;
+    std::vector<double> without;
+    for (int key = 0; key < keys; ++key) {
+        // Each goes first in turn: the first key after a pause pays for waking up.
+        if (key % 2 == 0) {
+            withDrafts.push_back(typeOneKey(&kept));
+            without.push_back(typeOneKey(&plain));
+        } else {
+            without.push_back(typeOneKey(&plain));
+            withDrafts.push_back(typeOneKey(&kept));
+        }
+        settle(10);
+    }
+    const QString typingLabel = u"50 kB, %1 keys"_s.arg(keys);
+    Row typing =
+        timed(u"type a key with drafts kept (key, then repaint)"_s, typingLabel, median(withDrafts),
+              u"the same editor without drafts"_s, median(without), 1.05);
+    printRow(typing);
+    Row slowest =
+        timed(u"  the slowest of those keys"_s, typingLabel,
+              *std::max_element(withDrafts.begin(), withDrafts.end()),
+              u"the slowest without drafts"_s, *std::max_element(without.begin(), without.end()));
+    printRow(slowest);
+
+    // What a draft of a large page takes from the window: the longest stall of
+    // the event loop over a pause in which a draft is taken and written, against
+    // the same pause with nothing kept.
+    writeFile(path, japanesePage(10 * MB));
+    kept.LoadFile(path);
+    plain.LoadFile(path);
+    settle(200);
+    const int rounds = settings().quick ? 3 : 7;
+    std::vector<double> stalls;
+    std::vector<double> quiet;
+    for (int round = 0; round < rounds; ++round) {
+        typeOneKey(&kept);
+        stalls.push_back(longestStall(DraftKeeper::Pause + 500));
+        keeper.waitForWrites();
+        typeOneKey(&plain);
+        quiet.push_back(longestStall(DraftKeeper::Pause + 500));
+    }
+    Row held = timed(u"longest hold of the window while a draft is taken and written"_s, u"10 MB"_s,
+                     median(stalls), u"the same pause, typed without drafts"_s, median(quiet));
+    held.limit = 16.7;
+    printRow(held);
 }
 
 } // namespace bench

@@ -11,6 +11,7 @@ void saveAndUpdate();
 void peakMemory();
 void wholeMemory();
 void oneLinePage();
+void draftKeeping();
 void livePreview();
 void followDisk();
 void watchManyFiles();

@@ -30,7 +30,9 @@ void DraftKeeper::textChanged()
 {
     // Kept a moment after the first key, not reset by each key after it: typing
     // that never pauses is kept too.
-    if (m_pause.isActive() || m_editor->utf8Text().size() > LargeText)
+    // The length, not the text: asking for the text moves the editor's gap.
+    if (m_pause.isActive() ||
+        m_editor->SendScintilla(QsciScintilla::SCI_GETLENGTH) > LargeText)
         return;
     m_pause.start();
 }
