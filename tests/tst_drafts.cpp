@@ -39,7 +39,8 @@ private slots:
     void unreadableDraftsAreLeftOut();
 
     void draftKeptOnOpeningAnotherPageIsRestored();
-    void draftKeptAtExitIsOfferedAtNextStart();
+    void draftKeptOnLeavingIsOfferedBack_data();
+    void draftKeptOnLeavingIsOfferedBack();
     void draftKeptWhileTypingSurvivesAKillAndIsDiscarded();
     void restoredDraftSavesTheSameBytes_data();
     void restoredDraftSavesTheSameBytes();
@@ -162,17 +163,37 @@ void Test_drafts::draftKeptOnOpeningAnotherPageIsRestored()
     QVERIFY(drafts::all().isEmpty());
 }
 
-// Typed, 終了: the next start offers the draft, and 復元 brings it back.
-void Test_drafts::draftKeptAtExitIsOfferedAtNextStart()
+// Typed, then the text left: at 終了 or when the window is closed, the next
+// start offers the draft; at 最新の情報に更新, the reloaded page offers it at once.
+// 復元 brings it back, and the file is as it was.
+void Test_drafts::draftKeptOnLeavingIsOfferedBack_data()
 {
+    QTest::addColumn<QString>("leaving");
+    QTest::newRow("終了") << u"exit"_s;
+    QTest::newRow("window closed") << u"close"_s;
+    QTest::newRow("最新の情報に更新") << u"refresh"_s;
+}
+
+void Test_drafts::draftKeptOnLeavingIsOfferedBack()
+{
+    QFETCH(QString, leaving);
     sandbox->write(u"a.html"_s, "<p>A</p>\n");
     startWith(u"a.html"_s);
     typeAtEnd(u"xyz"_s);
-    clickToolbar(u"exit"_s);
+    if (leaving == u"exit"_s) {
+        clickToolbar(u"exit"_s);
+    } else if (leaving == u"close"_s) {
+        // What the window manager does when the window's close button is clicked.
+        QVERIFY(window->close());
+    } else {
+        chooseMenuItem(window->M1_2);
+    }
     QCOMPARE(drafts::of(document(u"a.html"_s)).size(), 1);
 
-    makeWindow();
-    showWindow();
+    if (leaving != u"refresh"_s) {
+        makeWindow();
+        showWindow();
+    }
     QCOMPARE(window->RichTextBox1->Text(), u"<p>A</p>\n"_s);
     QTRY_VERIFY(window->draftBar->isVisible());
     press(window->draftBar->restoreButton());
