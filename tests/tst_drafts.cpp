@@ -8,6 +8,7 @@
 #include "support/testfiles.h"
 #include "support/windowfixture.h"
 
+#include <QInputMethodEvent>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QtTest>
@@ -45,6 +46,7 @@ private slots:
     void restoredDraftSavesTheSameBytes_data();
     void restoredDraftSavesTheSameBytes();
     void draftTheFileHoldsIsNotOffered();
+    void textBeingComposedIsNotKept();
     void draftFolderThatCannotBeWrittenIsTold();
 
 private:
@@ -276,6 +278,21 @@ void Test_drafts::draftTheFileHoldsIsNotOffered()
     startWith(u"a.html"_s);
     QVERIFY(!window->draftBar->isVisible());
     QVERIFY(drafts::all().isEmpty());
+}
+
+// A draft holds what was typed, not what the input method is still composing:
+// a kill in the middle of a word leaves the text before it.
+void Test_drafts::textBeingComposedIsNotKept()
+{
+    sandbox->write(u"a.html"_s, "<p>A</p>\n");
+    startWith(u"a.html"_s);
+    typeAtEnd(u"確定"_s);
+    QInputMethodEvent composing(u"にほん"_s, {});
+    QApplication::sendEvent(person::focused(), &composing);
+    clickToolbar(u"exit"_s);
+    const QList<Draft> kept = drafts::of(document(u"a.html"_s));
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(QString::fromUtf8(kept.first().utf8), u"<p>A</p>\n確定"_s);
 }
 
 // A data folder where no draft can be written is told in the status bar; the

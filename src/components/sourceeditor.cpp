@@ -159,6 +159,26 @@ void SourceEditor::replaceAllUtf8(const QByteArray &utf8)
     SendScintilla(SCI_SETFIRSTVISIBLELINE, firstLine);
 }
 
+SourceEditor::Range SourceEditor::composingRange() const
+{
+    // The component marks the text being composed with its input method indicators.
+    Range composing{-1, -1};
+    const long length = SendScintilla(SCI_GETLENGTH);
+    for (int indicator = INDIC_IME; indicator <= INDIC_IME_MAX; ++indicator) {
+        for (long at = 0; at < length;) {
+            const long end = SendScintilla(SCI_INDICATOREND, indicator, at);
+            if (end <= at)
+                break;
+            if (SendScintilla(SCI_INDICATORVALUEAT, indicator, at) != 0) {
+                composing.start = composing.start < 0 ? at : std::min(composing.start, at);
+                composing.end = std::max(composing.end, end);
+            }
+            at = end;
+        }
+    }
+    return composing;
+}
+
 QList<SourceEditor::Range> SourceEditor::selectedRanges() const
 {
     QList<Range> ranges;

@@ -49,6 +49,9 @@ public:
     // The selected stretches in document order, empty ones left out: one for a
     // plain selection, one a line for a rectangular one, one for each of several.
     QList<Range> selectedRanges() const;
+    // The text an input method is composing and has not yet committed, which the
+    // editor holds in place while it is composed; empty (start -1) when none.
+    Range composingRange() const;
     QByteArrayView utf8Range(Range range) const;
     // Puts each text in the place of its stretch (in document order, none
     // overlapping another), as one step that undo takes back.

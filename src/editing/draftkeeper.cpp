@@ -31,8 +31,7 @@ void DraftKeeper::textChanged()
     // Kept a moment after the first key, not reset by each key after it: typing
     // that never pauses is kept too.
     // The length, not the text: asking for the text moves the editor's gap.
-    if (m_pause.isActive() ||
-        m_editor->SendScintilla(QsciScintilla::SCI_GETLENGTH) > LargeText)
+    if (m_pause.isActive() || m_editor->SendScintilla(QsciScintilla::SCI_GETLENGTH) > LargeText)
         return;
     m_pause.start();
 }
@@ -63,6 +62,9 @@ bool DraftKeeper::take()
     Draft draft;
     draft.document = m_shownDocument();
     draft.utf8 = m_editor->utf8Text().toByteArray();
+    // What is still being composed is not typed yet.
+    if (const SourceEditor::Range composing = m_editor->composingRange(); composing.start >= 0)
+        draft.utf8.remove(composing.start, composing.end - composing.start);
     draft.format = m_editor->Format();
     draft.written = QDateTime::currentDateTimeUtc();
     m_writer.start([this, draft = std::move(draft)]() mutable { write(std::move(draft)); });
