@@ -37,9 +37,12 @@ QString form1::draftDocument() const
 
 void form1::keepDraftOnLeaving()
 {
-    if (draftKeeper->keepOnLeaving())
-        report(Status::failure(u"保存していない変更を下書きとして残しました: "_s +
-                               QDir::toNativeSeparators(draftDocument())));
+    if (!draftKeeper->keepOnLeaving())
+        return;
+    const QString document = draftDocument();
+    report(Status::failure(document.isEmpty() ? u"ファイルのない文章を下書きとして残しました"_s
+                                              : u"保存していない変更を下書きとして残しました: "_s +
+                                                    QDir::toNativeSeparators(document)));
 }
 
 void form1::offerDraft(bool tellOthers)
