@@ -53,6 +53,9 @@ void form1::SaveAndUpdate()
     showSaveTarget();
 
     report(WebBrowser1->Navigate(Text1->Text()));
+    // The document was written by the program itself: noted again at once, so
+    // that its own write is no change on disk.
+    watchShownPage();
 }
 
 void form1::ReplaceText()

@@ -85,17 +85,8 @@ void form1::createFolderWatch()
     });
 
     // The page shown and the files it uses, and the document the editor shows,
-    // noted as each navigation completes.
-    auto watchPage = [this] {
-        QStringList files = WebBrowser1->LocalFiles();
-        if (!m_shownDocument.isEmpty())
-            files << QDir::fromNativeSeparators(m_shownDocument);
-        folderWatch->watchFiles(files);
-    };
-    connect(WebBrowser1, &BrowserView::NavigateComplete2, this, watchPage);
-    // 保存・更新 writes the document itself: noted again at once (this runs after
-    // the save), so the program's own write is no change on disk.
-    connect(Command1, &QPushButton::clicked, this, watchPage);
+    // noted as each navigation completes (and by 保存・更新 itself).
+    connect(WebBrowser1, &BrowserView::NavigateComplete2, this, [this] { watchShownPage(); });
     connect(folderWatch, &FolderWatch::failed, this,
             [this](const QString &reason) { report(Status::failure(reason)); });
     connect(folderWatch, &FolderWatch::filesChanged, this, [this](const QStringList &changed) {
@@ -113,4 +104,12 @@ void form1::createFolderWatch()
         if (pageChanged && !livePreview->isOn() && !WebBrowser1->Busy())
             WebBrowser1->Refresh();
     });
+}
+
+void form1::watchShownPage()
+{
+    QStringList files = WebBrowser1->LocalFiles();
+    if (!m_shownDocument.isEmpty())
+        files << QDir::fromNativeSeparators(m_shownDocument);
+    folderWatch->watchFiles(files);
 }

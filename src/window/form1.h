@@ -214,6 +214,8 @@ private:
     void createLivePreview();
     void createFolderWatch();
     void createDrafts();
+    // The page shown, the files it uses and the editor's document, followed on disk.
+    void watchShownPage();
     void createKeys();
     void placeWindow();
 
