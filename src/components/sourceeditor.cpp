@@ -159,6 +159,37 @@ void SourceEditor::replaceAllUtf8(const QByteArray &utf8)
     SendScintilla(SCI_SETFIRSTVISIBLELINE, firstLine);
 }
 
+long SourceEditor::utf8Length() const
+{
+    return SendScintilla(SCI_GETLENGTH);
+}
+
+SourceEditor::Range SourceEditor::selection() const
+{
+    return {long(SendScintilla(SCI_GETSELECTIONSTART)), long(SendScintilla(SCI_GETSELECTIONEND))};
+}
+
+void SourceEditor::select(Range range)
+{
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(range.start), range.end);
+}
+
+SourceEditor::Range SourceEditor::findUtf8(QByteArrayView needle, long from, long to,
+                                           bool matchCase, bool wholeWord) const
+{
+    int flags = 0;
+    if (matchCase)
+        flags |= SCFIND_MATCHCASE;
+    if (wholeWord)
+        flags |= SCFIND_WHOLEWORD;
+    SendScintilla(SCI_SETSEARCHFLAGS, flags);
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), to);
+    const long start = SendScintilla(SCI_SEARCHINTARGET, uintptr_t(needle.size()), needle.data());
+    if (start < 0)
+        return {-1, -1};
+    return {start, long(SendScintilla(SCI_GETTARGETEND))};
+}
+
 SourceEditor::Range SourceEditor::composingRange() const
 {
     // The component marks the text being composed with its input method indicators.

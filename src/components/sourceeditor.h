@@ -49,6 +49,14 @@ public:
     // The selected stretches in document order, empty ones left out: one for a
     // plain selection, one a line for a rectangular one, one for each of several.
     QList<Range> selectedRanges() const;
+    // The length of the UTF-8 storage, in bytes.
+    long utf8Length() const;
+    // The selection's stretch (the main selection), and selecting a stretch.
+    Range selection() const;
+    void select(Range range);
+    // The first stretch from `from` towards `to` (backwards when to < from) that
+    // holds the UTF-8 needle, with the editor's own search; start -1 for none.
+    Range findUtf8(QByteArrayView needle, long from, long to, bool matchCase, bool wholeWord) const;
     // The text an input method is composing and has not yet committed, which the
     // editor holds in place while it is composed; empty (start -1) when none.
     Range composingRange() const;

@@ -31,7 +31,7 @@ void DraftKeeper::textChanged()
     // Kept a moment after the first key, not reset by each key after it: typing
     // that never pauses is kept too.
     // The length, not the text: asking for the text moves the editor's gap.
-    if (m_pause.isActive() || m_editor->SendScintilla(QsciScintilla::SCI_GETLENGTH) > LargeText)
+    if (m_pause.isActive() || m_editor->utf8Length() > LargeText)
         return;
     m_pause.start();
 }

@@ -163,20 +163,11 @@ void FindBar::findPrevious()
 
 FindBar::Match FindBar::search(long from, long to) const
 {
-    const QByteArray needle = m_field->text().toUtf8();
-    int flags = 0;
-    if (m_matchCase->isChecked())
-        flags |= QsciScintillaBase::SCFIND_MATCHCASE;
-    if (m_wholeWord->isChecked())
-        flags |= QsciScintillaBase::SCFIND_WHOLEWORD;
-    m_editor->SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS, flags);
-    m_editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(from),
-                            to);
-    const long start = m_editor->SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET,
-                                               uintptr_t(needle.size()), needle.constData());
-    if (start < 0)
+    const SourceEditor::Range found = m_editor->findUtf8(
+        m_field->text().toUtf8(), from, to, m_matchCase->isChecked(), m_wholeWord->isChecked());
+    if (found.start < 0)
         return {};
-    return {start, long(m_editor->SendScintilla(QsciScintillaBase::SCI_GETTARGETEND))};
+    return {found.start, found.end};
 }
 
 // Searches on from the selection (from its start while the search is typed, so
@@ -190,9 +181,8 @@ void FindBar::find(bool forward, bool fromSelectionStart)
         showNote();
         return;
     }
-    const long length = m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    const long selStart = m_editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
-    const long selEnd = m_editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+    const long length = m_editor->utf8Length();
+    const auto [selStart, selEnd] = m_editor->selection();
     Match match;
     if (forward) {
         const long from = fromSelectionStart ? selStart : selEnd;
@@ -212,8 +202,7 @@ void FindBar::find(bool forward, bool fromSelectionStart)
         m_wrap = Wrap::None;
         m_notFound = true;
     } else {
-        m_editor->SendScintilla(QsciScintillaBase::SCI_SETSEL,
-                                static_cast<unsigned long>(match.start), match.end);
+        m_editor->select({match.start, match.end});
     }
     showNote();
 }
@@ -238,7 +227,7 @@ void FindBar::startCounting()
 void FindBar::countSlice()
 {
     const long needle = long(m_field->text().toUtf8().size());
-    const long length = m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const long length = m_editor->utf8Length();
     const long sliceEnd = std::min(length, m_countFrom + CountSlice);
     long from = m_countFrom;
     const long searchEnd = std::min(length, sliceEnd + needle - 1);
@@ -272,7 +261,7 @@ void FindBar::showNote()
     if (m_notFound || (m_countDone && m_starts.isEmpty() && !m_field->text().isEmpty())) {
         parts << u"見つかりません"_s;
     } else if (!m_field->text().isEmpty()) {
-        const long selStart = m_editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+        const long selStart = m_editor->selection().start;
         const auto at = std::lower_bound(m_starts.cbegin(), m_starts.cend(), selStart);
         const QString total = m_limitReached
                                   ? u"%1 件以上（ここで数えるのをやめました）"_s.arg(CountLimit)
