@@ -1,6 +1,6 @@
-// The program as src/main.cpp starts it, for the cold-start and memory measures. It
-// reads the settings files of its working folder like the program; a hook chosen when
-// this file is compiled ends it at the moment measured:
+// The program as src/main.cpp starts it (the same steps, from window/programstart), for the
+// cold-start and memory measures. It reads the settings files of its working folder like the
+// program; a hook chosen when this file is compiled ends it at the moment measured:
 //   TOLVANE_BENCH_EXIT_AT_NAVIGATION  when the restored page's first navigation has
 //                                     completed (the window is shown by then);
 //   TOLVANE_BENCH_EXIT_WHEN_SHOWN     as soon as the window, with the restored
@@ -18,16 +18,16 @@
 #include "instantbrowser.h"
 #include "readyreport.h"
 #include "window/form1.h"
+#include "window/programstart.h"
 
 #include <QApplication>
 #include <QTimer>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    programstart::beforeApplication();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tolvane"));
-    QApplication::setOrganizationName(QStringLiteral("Tolvane"));
+    programstart::nameApplication();
 #if defined(TOLVANE_BENCH_EXIT_WHEN_SETTLED)
     form1 window(new InstantBrowser);
 #else
