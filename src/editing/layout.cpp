@@ -1,12 +1,9 @@
 // View modes and the layout of the panes, in twips of the client area.
 #include "components/browserview.h"
 #include "components/sourceeditor.h"
-#include "settings/settingsfiles.h"
 #include "window/controls.h"
 #include "window/form1.h"
 #include "window/twips.h"
-
-#include <cmath>
 
 namespace {
 // The bottom edge of the address box, which never moves.
@@ -81,14 +78,4 @@ void form1::placePanes()
     default:
         break;
     }
-}
-
-void form1::writePlacement()
-{
-    // An unwritable current directory is skipped without a word.
-    SettingsPath = settings::pathInCurrentDirectory(settings::PlacementFileName);
-    const QRect outer = frameGeometry();
-    settings::writePlacementFile(SettingsPath, windowStateRecord(),
-                                 std::lround(twips::fromPixelsY(outer.height())),
-                                 std::lround(twips::fromPixelsX(outer.width())));
 }

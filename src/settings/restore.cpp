@@ -7,13 +7,9 @@
 #include "settings/settingsfiles.h"
 #include "window/controls.h"
 #include "window/form1.h"
-#include "window/twips.h"
 
 #include <QComboBox>
 #include <QFileInfo>
-#include <QScreen>
-
-#include <algorithm>
 
 namespace {
 
@@ -126,84 +122,4 @@ void form1::showFavoriteNames()
         M2_[slot]->setText(menuCaption(Favorites[0][slot]));
     for (int slot = 0; slot < 5; ++slot)
         Combo2->setItemText(slot, shownName(Favorites[0][slot]));
-}
-
-bool form1::readPlacement()
-{
-    settings::Placement placement{SavedState, SavedHeight, SavedWidth};
-    if (!settings::readPlacementFile(settings::pathInCurrentDirectory(settings::PlacementFileName),
-                                     &placement))
-        return false;
-    SavedState = placement.state;
-    SavedHeight = placement.height;
-    SavedWidth = placement.width;
-    return true;
-}
-
-void form1::applyPlacement()
-{
-    // A state the window does not have is refused; so is a size while the
-    // window is maximized or minimized.
-    if (SavedState < 0 || SavedState > 2)
-        return;
-    setWindowState(windowStateFromRecord(SavedState));
-    if (SavedState != 0)
-        return;
-    const QSize outer = shownOuterSize(SavedWidth, SavedHeight);
-    const QSize frame = frameGeometry().size() - size();
-    resize(outer.width() - frame.width(), height());
-    resize(width(), outer.height() - frame.height());
-    if (!isVisible())
-        m_pendingOuter = outer;
-}
-
-QSize form1::shownOuterSize(qint32 widthTwips, qint32 heightTwips) const
-{
-    // A stored size is brought within what the window can be: no smaller than its
-    // minimum, no larger than the desktop it is shown on (a damaged DATA.ini must
-    // neither hide the window nor make it giant).
-    const QSize frame = frameGeometry().size() - size();
-    const QSize smallest = minimumSize() + frame;
-    QSize largest = smallest;
-    if (const QScreen *shownOn = screen())
-        largest = largest.expandedTo(shownOn->availableVirtualSize());
-    const auto pixels = [](qint32 value, int (*convert)(double)) {
-        return convert(std::clamp(double(value), 0.0, 1e7));
-    };
-    return QSize(
-        std::clamp(pixels(widthTwips, twips::toPixelsX), smallest.width(), largest.width()),
-        std::clamp(pixels(heightTwips, twips::toPixelsY), smallest.height(), largest.height()));
-}
-
-void form1::fitPendingPlacement()
-{
-    if (!m_pendingOuter.isValid() || windowState() != Qt::WindowNoState)
-        return;
-    const QSize frame = frameGeometry().size() - size();
-    if (frame.width() <= 0 && frame.height() <= 0)
-        return; // no frame yet, or none at all
-    const QSize inner = m_pendingOuter - frame;
-    m_pendingOuter = QSize();
-    resize(inner);
-}
-
-Qt::WindowStates form1::windowStateFromRecord(qint16 state) const
-{
-    switch (state) {
-    case 1:
-        return Qt::WindowMinimized;
-    case 2:
-        return Qt::WindowMaximized;
-    default:
-        return Qt::WindowNoState;
-    }
-}
-
-qint16 form1::windowStateRecord() const
-{
-    if (windowState() & Qt::WindowMinimized)
-        return 1;
-    if (windowState() & Qt::WindowMaximized)
-        return 2;
-    return 0;
 }

@@ -80,9 +80,7 @@ QFont interfaceFont(double points)
     return font;
 }
 
-// The client area in the normal state, and the strips of the docked bars.
-constexpr double DesignClientWidth = 13335;
-constexpr double DesignClientHeight = 9165;
+// The strips of the docked bars.
 constexpr double ToolbarHeight = 555;
 constexpr double StatusBarHeight = 300;
 constexpr double ToolButtonWidth = 870;
@@ -472,24 +470,6 @@ void form1::bindEvents()
     connect(RichTextBox1, &QsciScintilla::modificationChanged, this, [this] { showSaveTarget(); });
 }
 
-void form1::placeWindow()
-{
-    // The normal state's client area is 13335 by 9165 twips, centred on the screen; the
-    // window starts maximized.
-    const QSize client(twips::toPixelsX(DesignClientWidth), twips::toPixelsY(DesignClientHeight));
-    resize(client.width(), client.height() + menuBar()->sizeHint().height());
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect place(QPoint(), size());
-        place.moveCenter(screen->availableGeometry().center());
-        move(place.topLeft());
-    }
-    setWindowState(Qt::WindowMaximized);
-    dockBars();
-    // The window's smallest size follows from its client area's, now that the
-    // menu bar is in place.
-    layout()->activate();
-}
-
 void form1::dockBars()
 {
     const int width = m_client->width();
@@ -509,21 +489,6 @@ void form1::setVisible(bool visible)
         reportKeptSafetyCopies();
     }
     QMainWindow::setVisible(visible);
-}
-
-void form1::placeAsShown()
-{
-    // The restored page starts loading before the window system has given the
-    // maximized window its size. The panes are placed at the width they will be
-    // shown with, so that the preview lays the page out once: a page laid out
-    // again at another width keeps the engine's memory of the first layout.
-    const QScreen *shownOn = screen();
-    if (!shownOn || !(windowState() & Qt::WindowMaximized))
-        return;
-    const QSize available = shownOn->availableGeometry().size();
-    m_client->resize(available.width(), available.height() - menuBar()->sizeHint().height());
-    dockBars();
-    placePanes();
 }
 
 void form1::resizeEvent(QResizeEvent *event)

@@ -214,13 +214,13 @@ private:
     void createLivePreview();
     void createFolderWatch();
     void createDrafts();
-    // The page shown, the files it uses and the editor's document, followed on disk.
-    void watchShownPage();
     void createKeys();
     void placeWindow();
 
     // Docks the toolbar and the status bar to the client area's edges.
     void dockBars();
+    // The page shown, the files it uses and the editor's document, followed on disk.
+    void watchShownPage();
 
     void setVisible(bool visible) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -250,14 +250,16 @@ private:
     void restoreDraft();
     void discardDraft();
     QString draftDocument() const;
+    // LayoutPanes' placing of the address box and the panes, without the record.
+    void placePanes();
+    // Window placement (window/placement.cpp): the first placement, the one
+    // DATA.ini records read and applied, and written back.
+    void placeAsShown();
     bool readPlacement();
     void applyPlacement();
     QSize shownOuterSize(qint32 widthTwips, qint32 heightTwips) const;
     void fitPendingPlacement();
     void writePlacement();
-    // LayoutPanes' placing of the address box and the panes, without the record.
-    void placePanes();
-    void placeAsShown();
     Qt::WindowStates windowStateFromRecord(qint16 state) const;
     qint16 windowStateRecord() const;
 
