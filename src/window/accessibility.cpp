@@ -9,6 +9,7 @@
 #include "components/sourceeditor.h"
 #include "window/controls.h"
 #include "window/form1.h"
+#include "window/toolbarbuttons.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -229,35 +230,10 @@ void form1::nameControlsForAssistiveTools()
     if (auto *more = tbToolBar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button")))
         describe(more, QStringLiteral("その他のボタン"),
                  QStringLiteral("ツールバーに入りきらないボタンを表示します"));
-    struct Button {
-        const char *key;
-        const char16_t *description;
-    };
-    static const Button buttons[] = {
-        {"Back", u"プレビューで前のページに戻ります"},
-        {"Forward", u"プレビューで次のページに進みます"},
-        {"Stop", u"ページの読み込みを中止します"},
-        {"Refresh", u"プレビューのページを読み込み直します"},
-        {"Home", u"プレビューにホームページを表示します"},
-        {"Search", u"プレビューに検索のページを表示します"},
-        {"file", u"ファイル作成のパネルを開くか閉じます"},
-        {"del", u"ファイル削除のパネルを開くか閉じます"},
-        {"rename", u"ファイル名変更のパネルを開くか閉じます"},
-        {"tikan", u"文字列置換のパネルを開くか閉じます"},
-        {"okiniiri", u"お気に入り編集のパネルを開くか閉じます"},
-        {"ref", u"一覧を最新の情報に更新し、記録した状態を読み込み直します"},
-        {"textonly", u"エディタだけを表示します"},
-        {"htmlonly", u"プレビューだけを表示します"},
-        {"separate", u"エディタとプレビューを並べて表示します"},
-        {"exit", u"Tolvane を終了します"},
-    };
-    for (const Button &b : buttons) {
-        const QString key = QLatin1String(b.key);
-        auto *action = tbToolBar->findChild<QAction *>(QStringLiteral("tbButton_") + key);
-        if (!action)
-            continue;
+    for (const ToolbarButton *row = toolbarButtonsBegin(); row != toolbarButtonsEnd(); ++row) {
+        QAction *action = toolbarAction(row->key);
         if (QWidget *widget = tbToolBar->widgetForAction(action))
-            describe(widget, action->text(), QString::fromUtf16(b.description));
+            describe(widget, action->text(), QString::fromUtf16(row->description));
     }
 
     // The menus. A favorites item whose slot has no name yet is still read out.

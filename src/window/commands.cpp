@@ -2,12 +2,13 @@
 #include "components/browserview.h"
 #include "files/filelist.h"
 #include "window/form1.h"
+#include "window/toolbarbuttons.h"
 
 #include <QAction>
 #include <QGroupBox>
-#include <QHash>
 #include <QLineEdit>
 #include <QTimer>
+#include <cstring>
 
 void form1::TogglePanel(QGroupBox *panel)
 {
@@ -41,27 +42,20 @@ void form1::RunToolbarCommand(QAction *button)
     timTimer->start();
     const QString key = button->data().toString();
 
-    using Command = std::function<void(form1 *)>;
-    static const QHash<QString, Command> commands = {
-        {QStringLiteral("Back"), &form1::GoBack},
-        {QStringLiteral("Forward"), &form1::GoForward},
-        {QStringLiteral("Stop"), &form1::StopLoading},
-        {QStringLiteral("Refresh"), &form1::RefreshPage},
-        {QStringLiteral("Home"), &form1::GoHome},
-        {QStringLiteral("Search"), &form1::GoSearch},
-        {QStringLiteral("file"), [](form1 *w) { w->TogglePanel(w->Frame1); }},
-        {QStringLiteral("del"), [](form1 *w) { w->TogglePanel(w->Frame2); }},
-        {QStringLiteral("rename"), [](form1 *w) { w->TogglePanel(w->Frame3); }},
-        {QStringLiteral("tikan"), [](form1 *w) { w->TogglePanel(w->Frame4); }},
-        {QStringLiteral("okiniiri"), [](form1 *w) { w->TogglePanel(w->Frame5); }},
-        {QStringLiteral("ref"), &form1::RefreshAll},
-        {QStringLiteral("textonly"), &form1::ShowCodeOnly},
-        {QStringLiteral("htmlonly"), &form1::ShowHtmlOnly},
-        {QStringLiteral("separate"), &form1::ShowSplit},
-        {QStringLiteral("exit"), &form1::ExitProgram},
-    };
-    // QHash compares keys exactly, so "back" is not "Back".
-    const auto command = commands.constFind(key);
-    if (command != commands.constEnd())
-        (*command)(this);
+    // Keys are compared exactly, so "back" is not "Back".
+    for (const ToolbarButton *row = toolbarButtonsBegin(); row != toolbarButtonsEnd(); ++row) {
+        if (key == QLatin1String(row->key)) {
+            row->run(*this);
+            return;
+        }
+    }
+}
+
+QAction *form1::toolbarAction(const char *key) const
+{
+    for (const ToolbarButton *row = toolbarButtonsBegin(); row != toolbarButtonsEnd(); ++row) {
+        if (std::strcmp(row->key, key) == 0)
+            return m_toolbarActions.at(row - toolbarButtonsBegin());
+    }
+    qFatal("no toolbar button has the key %s", key);
 }

@@ -49,8 +49,7 @@ void form1::createLivePreview()
     tbToolBar->addSeparator();
     tbToolBar->addAction(liveToggle);
     if (QWidget *button = tbToolBar->widgetForAction(liveToggle))
-        button->setFixedSize(
-            tbToolBar->widgetForAction(findChild<QAction *>(u"tbButton_exit"_s))->size());
+        button->setFixedSize(tbToolBar->widgetForAction(toolbarAction("exit"))->size());
     toolsMenu->addSeparator();
     toolsMenu->addAction(liveToggle);
     liveToggle->setText(u"ライブプレビュー"_s);

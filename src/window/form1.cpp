@@ -1,4 +1,5 @@
 #include "window/form1.h"
+#include "window/toolbarbuttons.h"
 
 #include "common/displaytext.h"
 #include "components/shadowtext.h"
@@ -185,49 +186,19 @@ void form1::createToolbar()
     // Captions of five characters fit the buttons' width at 8 points.
     tbToolBar->setFont(interfaceFont(8));
 
-    struct Button {
-        const char16_t *caption;
-        const char *key;
-        const char16_t *toolTip;
-        int image;
-    };
-    // Numbered from 1; a null caption is a separator.
-    static const Button buttons[] = {
-        {nullptr, nullptr, nullptr, 0},
-        {u"戻る", "Back", u"戻る", 1},
-        {u"進む", "Forward", u"進む", 2},
-        {u"中止", "Stop", u"中止", 3},
-        {u"再表示", "Refresh", u"再表示", 4},
-        {u"ホーム", "Home", u"ホーム", 5},
-        {u"検索", "Search", u"検索", 6},
-        {nullptr, nullptr, nullptr, 0},
-        {u"新規作成", "file", u"新規作成", 7},
-        {u"削除", "del", u"削除", 8},
-        {u"名前変更", "rename", u"名前変更", 9},
-        {u"置換", "tikan", u"置換", 17},
-        {u"お気に入り", "okiniiri", u"お気に入り編集", 18},
-        {nullptr, nullptr, nullptr, 0},
-        {u"全体更新", "ref", u"全体更新", 11},
-        {u"コード", "textonly", u"コードのみ表示", 12},
-        {u"HTML", "htmlonly", u"HTMLのみ表示", 13},
-        {u"分割", "separate", u"分割して表示", 14},
-        {nullptr, nullptr, nullptr, 0},
-        {u"終了", "exit", u"終了", 16},
-    };
     const QSize buttonSize(twips::toPixelsX(ToolButtonWidth), twips::toPixelsY(ToolButtonHeight));
-    for (const Button &b : buttons) {
-        if (!b.caption) {
+    for (const ToolbarButton *row = toolbarButtonsBegin(); row != toolbarButtonsEnd(); ++row) {
+        if (row->separatorBefore)
             tbToolBar->addSeparator();
-            continue;
-        }
-        QAction *action =
-            tbToolBar->addAction(imlToolbarIcons->image(b.image), QString::fromUtf16(b.caption));
-        const QString key = QLatin1String(b.key);
+        QAction *action = tbToolBar->addAction(imlToolbarIcons->image(row->image),
+                                               QString::fromUtf16(row->caption));
+        const QString key = QLatin1String(row->key);
         action->setObjectName(QStringLiteral("tbButton_") + key);
         action->setData(key); // the key by which the toolbar's commands are routed
-        action->setToolTip(QString::fromUtf16(b.toolTip));
+        action->setToolTip(QString::fromUtf16(row->toolTip));
         if (QWidget *widget = tbToolBar->widgetForAction(action))
             widget->setFixedSize(buttonSize);
+        m_toolbarActions.append(action);
     }
 }
 

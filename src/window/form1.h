@@ -194,6 +194,9 @@ public:
     void LayoutPanes();
 
     // ---- Commands (window/)
+    // The toolbar button with the routing key (window/toolbarbuttons.h); a key no
+    // row has ends the program, as a mistake in the program's own code.
+    QAction *toolbarAction(const char *key) const;
     void TogglePanel(QGroupBox *panel);
     void ExitProgram();
     void RunToolbarCommand(QAction *button);
@@ -264,6 +267,8 @@ private:
     qint16 windowStateRecord() const;
 
     QWidget *m_client = nullptr;
+    // The toolbar's buttons, one for each row of the table, in its order.
+    QList<QAction *> m_toolbarActions;
     ElidingLabel *m_messageArea = nullptr;
     ElidingLabel *m_saveTarget = nullptr;
     // The document the editor shows: the one last loaded into it, or saved from it.

@@ -12,6 +12,7 @@
 #include "editing/findbar.h"
 #include "window/controls.h"
 #include "window/form1.h"
+#include "window/toolbarbuttons.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -85,17 +86,15 @@ void form1::createKeys()
     Command1->setShortcut(save);
     Command1->setToolTip(withKeys(Command1->text(), {save}));
 
-    // The browser's keys on its toolbar buttons: the toolbar's routing runs them.
-    auto button = [this](const char *key) {
-        return findChild<QAction *>(QStringLiteral("tbButton_") + QLatin1String(key));
-    };
-    QAction *back = button("Back");
-    QAction *forward = button("Forward");
-    QAction *refresh = button("Refresh");
-    QAction *stop = button("Stop");
-    giveKeys(back, {QKeySequence(Qt::ALT | Qt::Key_Left)}, back->toolTip());
-    giveKeys(forward, {QKeySequence(Qt::ALT | Qt::Key_Right)}, forward->toolTip());
-    giveKeys(refresh, {QKeySequence(Qt::Key_F5)}, refresh->toolTip());
+    // The browser's keys on its toolbar buttons, from their rows: the toolbar's
+    // routing runs them.
+    for (const ToolbarButton *row = toolbarButtonsBegin(); row != toolbarButtonsEnd(); ++row) {
+        if (row->shortcut.key() == Qt::Key_unknown)
+            continue;
+        QAction *action = toolbarAction(row->key);
+        giveKeys(action, {QKeySequence(row->shortcut)}, action->toolTip());
+    }
+    QAction *stop = toolbarAction("Stop");
     // Esc stops a load only in the preview; elsewhere it stays the focused control's.
     auto *stopKey = new QAction(this);
     stopKey->setObjectName(QStringLiteral("stopKey"));
