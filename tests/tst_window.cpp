@@ -107,8 +107,7 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QStringList faults;
-        for (QGroupBox *frame :
-             {window->Frame1, window->Frame2, window->Frame3, window->Frame4, window->Frame5}) {
+        for (QGroupBox *frame : window->actionPanels()) {
             frame->show();
             faults << clipped(frame);
             for (QWidget *inside : frame->findChildren<QWidget *>())

@@ -14,7 +14,7 @@ void form1::TogglePanel(QGroupBox *panel)
 {
     // At most one panel is open: the given one opens in place of any other, or
     // closes when it is the one open. The fields keep what was typed.
-    const std::array<QGroupBox *, 5> panels = {Frame1, Frame2, Frame3, Frame4, Frame5};
+    const std::array<QGroupBox *, 5> panels = actionPanels();
     if (!panel->isHidden()) {
         for (QGroupBox *each : panels)
             each->hide();

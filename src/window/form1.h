@@ -197,6 +197,11 @@ public:
     // The toolbar button with the routing key (window/toolbarbuttons.h); a key no
     // row has ends the program, as a mistake in the program's own code.
     QAction *toolbarAction(const char *key) const;
+    // The five action panels, Frame1 to Frame5.
+    std::array<QGroupBox *, 5> actionPanels() const
+    {
+        return {Frame1, Frame2, Frame3, Frame4, Frame5};
+    }
     void TogglePanel(QGroupBox *panel);
     void ExitProgram();
     void RunToolbarCommand(QAction *button);

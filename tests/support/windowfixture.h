@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QToolBar>
 
+#include <algorithm>
 #include <memory>
 
 struct WindowFixture {
@@ -68,8 +69,7 @@ struct WindowFixture {
     QString shownPanels() const
     {
         QString shown;
-        for (QGroupBox *frame :
-             {window->Frame1, window->Frame2, window->Frame3, window->Frame4, window->Frame5})
+        for (QGroupBox *frame : window->actionPanels())
             if (frame->isVisibleTo(window.get()))
                 shown += frame->objectName();
         return shown.isEmpty() ? QStringLiteral("none") : shown;
@@ -92,9 +92,9 @@ struct WindowFixture {
         if (panel->isVisible())
             return;
         static const char *const keys[] = {"file", "del", "rename", "tikan", "okiniiri"};
-        const QList<QGroupBox *> panels = {window->Frame1, window->Frame2, window->Frame3,
-                                           window->Frame4, window->Frame5};
-        clickToolbar(QLatin1String(keys[panels.indexOf(panel)]));
+        const auto panels = window->actionPanels();
+        clickToolbar(
+            QLatin1String(keys[std::find(panels.begin(), panels.end(), panel) - panels.begin()]));
         QVERIFY(panel->isVisible());
     }
 
