@@ -113,7 +113,7 @@ private slots:
     {
         QFETCH(bool, fromToolbar);
         sandbox->write(u"a.html"_s, "stored");
-        window->CurrentFile = sandbox->path(u"a.html"_s);
+        window->setCurrentFile(sandbox->path(u"a.html"_s));
         window->RichTextBox1->setText(u"unsaved"_s);
         const QStringList before = QDir(sandbox->path()).entryList(QDir::Files);
         if (fromToolbar)
@@ -151,7 +151,7 @@ private slots:
     void completedNavigationReloadsTheShadowCopy()
     {
         sandbox->write(u"a.html"_s, "stored");
-        window->CurrentFile = sandbox->path(u"a.html"_s);
+        window->setCurrentFile(sandbox->path(u"a.html"_s));
         window->RichTextBox1->setText(u"editing"_s);
         browser->complete(u"file:///elsewhere"_s, u"E"_s);
         QCOMPARE(window->RichTextBox2->Text(), u"stored"_s);
@@ -197,7 +197,7 @@ private slots:
 
     void statusTextNeverHidesTheProgramsMessages()
     {
-        window->CurrentFile.clear();
+        window->setCurrentFile(QString());
         window->SaveAndUpdate();
         const QString message = window->message();
         QVERIFY(!message.isEmpty());

@@ -101,7 +101,7 @@ private slots:
         QVERIFY(sandbox->read(u"site/a.html"_s).endsWith("<p>typed</p>"));
         QVERIFY(window->RichTextBox1->hasFocus());
 
-        window->CurrentFile.clear();
+        window->setCurrentFile(QString());
         person::press(Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY(window->message().contains(u"保存先のファイルが選ばれていません"_s));
     }
@@ -392,7 +392,7 @@ private slots:
         QTRY_COMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
         const QString caption = window->windowTitle();
         const QString address = window->Text1->Text();
-        const QString current = window->CurrentFile;
+        const QString current = window->CurrentFile();
         const QByteArray property = sandbox->read(u"property.ini"_s);
         browser->calls.clear();
         browser->navigated.clear();
@@ -413,7 +413,7 @@ private slots:
         QCOMPARE(browser->navigated, QStringList());
         QCOMPARE(window->windowTitle(), caption);
         QCOMPARE(window->Text1->Text(), address);
-        QCOMPARE(window->CurrentFile, current);
+        QCOMPARE(window->CurrentFile(), current);
         QCOMPARE(sandbox->read(u"site/a.html"_s), QByteArray("<p>a</p>\n"));
         QCOMPARE(sandbox->read(u"property.ini"_s), property);
 
@@ -434,8 +434,8 @@ private slots:
     {
         openSite();
         clickEntry(1);
-        QCOMPARE(window->CurrentFile, site(u"b.html"_s));
-        window->CurrentFile = site(u"c.html"_s); // a save target other than the highlight
+        QCOMPARE(window->CurrentFile(), site(u"b.html"_s));
+        window->setCurrentFile(site(u"c.html"_s)); // a save target other than the highlight
 
         sandbox->write(u"site/0.html"_s, "<p>0</p>");
         QTRY_COMPARE(window->Combo1->entries(),
@@ -443,7 +443,7 @@ private slots:
         QCOMPARE(window->File1->names(), window->Combo1->entries());
         QCOMPARE(window->Combo1->ListIndex(), 2);
         QCOMPARE(window->File1->FileName(), u"b.html"_s);
-        QCOMPARE(window->CurrentFile, site(u"c.html"_s));
+        QCOMPARE(window->CurrentFile(), site(u"c.html"_s));
 
         QVERIFY(QFile::rename(site(u"a.html"_s), site(u"z.html"_s)));
         QVERIFY(QFile::remove(site(u"0.html"_s)));
@@ -451,7 +451,7 @@ private slots:
                      (QStringList{u"b.html"_s, u"c.html"_s, u"z.html"_s}));
         QCOMPARE(window->Combo1->ListIndex(), 0);
         QCOMPARE(window->File1->FileName(), u"b.html"_s);
-        QCOMPARE(window->CurrentFile, site(u"c.html"_s));
+        QCOMPARE(window->CurrentFile(), site(u"c.html"_s));
     }
 
     void aThousandFilesGiveOneRefill()
@@ -649,7 +649,7 @@ private slots:
             sandbox->write(u"site/p%1.html"_s.arg(i, 3, 10, QLatin1Char('0')), "<p></p>");
         sandbox->writeState(sandbox->path(u"site"_s), sandbox->path(u"site"_s), QString());
         showWindow();
-        const QString current = window->CurrentFile;
+        const QString current = window->CurrentFile();
         const QString address = window->Text1->Text();
         QListView *list = window->Combo1->list();
         person::click(window->Combo1->editLine());
@@ -658,7 +658,7 @@ private slots:
         QTRY_COMPARE(list->indexAt(QPoint(2, 2)).row(), 250);
         QCOMPARE(window->Combo1->ListIndex(), -1);
         QCOMPARE(window->File1->ListIndex(), -1);
-        QCOMPARE(window->CurrentFile, current);
+        QCOMPARE(window->CurrentFile(), current);
         QCOMPARE(window->Text1->Text(), address);
     }
 };

@@ -218,7 +218,7 @@ void Test_diskfull::windowSaveTellsTheFailure()
     const QString path = m_disk + u"/page.html"_s;
     QVERIFY(writeBytes(path, Original));
     QVERIFY(window.RichTextBox1->LoadFile(path));
-    window.CurrentFile = path;
+    window.setCurrentFile(path);
     window.Text1->setText(path);
     QVERIFY(fill(m_disk, 32 * 1024));
     const QStringList before = entries();

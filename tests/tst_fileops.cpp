@@ -226,7 +226,7 @@ private slots:
         QVERIFY(!sandbox->exists(u"site/a.html"_s));
         QCOMPARE(sandbox->read(u"site/z.html"_s), QByteArray("<p>a</p>\n"));
         const QString renamed = sandbox->path(u"site/z.html"_s);
-        QCOMPARE(window->CurrentFile, renamed);
+        QCOMPARE(window->CurrentFile(), renamed);
         QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
         QCOMPARE(browser->navigated.last(), u"file://"_s + renamed);
         QCOMPARE(window->Combo1->entries(), (QStringList{u"b.html"_s, u"z.html"_s}));
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(window->Combo2->itemText(2), u"ページB"_s);
         const QString page = sandbox->path(u"site/b.html"_s);
         QCOMPARE(window->Text1->Text(), page);
-        QCOMPARE(window->CurrentFile, page);
+        QCOMPARE(window->CurrentFile(), page);
 
         QByteArray expected;
         for (int slot = 0; slot < 5; ++slot) {
@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(window->M2_[2]->text(), u"ページB"_s);
         chooseMenuItem(window->M2_[2]);
         QCOMPARE(window->RichTextBox1->Text(), u"<p>b</p>\n"_s);
-        QCOMPARE(window->CurrentFile, page);
+        QCOMPARE(window->CurrentFile(), page);
         QCOMPARE(browser->navigated.last(), u"file://"_s + page);
     }
 
@@ -327,7 +327,7 @@ private slots:
         window->RecallFavorite(4);
         QCOMPARE(sandbox->read(u"property.ini"_s), QByteArray("\"\"\r\n").repeated(3));
         QCOMPARE(window->Text1->Text(), QString());
-        QCOMPARE(window->CurrentFile, QString());
+        QCOMPARE(window->CurrentFile(), QString());
         QCOMPARE(browser->navigated.last(), u"file://"_s);
     }
 

@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(window->Combo1->ListIndex(), highlighted);
         QCOMPARE(window->File1->FileName(), name);
         QCOMPARE(window->Text1->Text(), site(name));
-        QCOMPARE(window->CurrentFile, site(name));
+        QCOMPARE(window->CurrentFile(), site(name));
     }
 
     void deleteRemovesTheHighlightedFile()
@@ -356,7 +356,7 @@ private slots:
         sandbox->write(u"favorite.ini"_s, favorites);
         showWindow();
         chooseMenuItem(window->M2_[slot]);
-        QCOMPARE(window->CurrentFile, sandbox->path(u"site/p.html"_s));
+        QCOMPARE(window->CurrentFile(), sandbox->path(u"site/p.html"_s));
         QCOMPARE(window->RichTextBox1->Text(), u"<p>p</p>\n"_s);
     }
 

@@ -115,7 +115,7 @@ private slots:
         // The next start comes back to the page it could record.
         makeWindow();
         showWindow();
-        QCOMPARE(window->CurrentFile, sandbox->path(u"site/a.html"_s));
+        QCOMPARE(window->CurrentFile(), sandbox->path(u"site/a.html"_s));
         QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
     }
 

@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(window->Dir1->Path(), folder);
         QCOMPARE(window->File1->Path(), folder);
         QCOMPARE(window->Text1->Text(), document);
-        QCOMPARE(window->CurrentFile, document);
+        QCOMPARE(window->CurrentFile(), document);
         QCOMPARE(window->RichTextBox1->Text(),
                  fresh ? u"<title>guide</title>ガイド\r\n"_s : u"<p>a</p>\n"_s);
         QCOMPARE(browser->navigated.last(), u"file://"_s + document);
@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(window->File1->Path(), sandbox->path());
         QCOMPARE(window->RichTextBox1->Text(), u"RichTextBox1"_s);
         QCOMPARE(browser->navigated.last(), u"file://"_s + sandbox->path());
-        QCOMPARE(window->CurrentFile, sandbox->path());
+        QCOMPARE(window->CurrentFile(), sandbox->path());
         // A folder is no document: nothing to tell the user.
         QVERIFY(window->message().isEmpty());
     }
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(window->Text1->Text(), QString());
         QCOMPARE(window->RichTextBox1->Text(), u"RichTextBox1"_s);
         QCOMPARE(browser->navigated.last(), u"file://"_s);
-        QCOMPARE(window->CurrentFile, QString());
+        QCOMPARE(window->CurrentFile(), QString());
         QCOMPARE(window->ViewMode, form1::ViewSplit);
     }
 
@@ -115,7 +115,7 @@ private slots:
                             sandbox->path(u"site/gone.html"_s));
         window->RestoreState();
         QCOMPARE(window->RichTextBox1->Text(), u"RichTextBox1"_s);
-        QCOMPARE(window->CurrentFile, sandbox->path(u"site/gone.html"_s));
+        QCOMPARE(window->CurrentFile(), sandbox->path(u"site/gone.html"_s));
         QVERIFY2(window->message().contains(sandbox->path(u"site/gone.html"_s)),
                  qPrintable(window->message()));
     }
@@ -241,7 +241,7 @@ private slots:
         openFolder(sandbox->path(u"site"_s));
         clickEntry(1);
         QCOMPARE(window->Text1->Text(), sandbox->path(u"site/b.html"_s));
-        QCOMPARE(window->CurrentFile, sandbox->path(u"site/b.html"_s));
+        QCOMPARE(window->CurrentFile(), sandbox->path(u"site/b.html"_s));
         QVERIFY(window->saveTarget().contains(sandbox->path(u"site/b.html"_s)));
         QCOMPARE(window->Text3->text(), u"Text3"_s); // the rename panel is closed
         window->TogglePanel(window->Frame3);
@@ -273,7 +273,7 @@ private slots:
         makeWindow();
         window->RestoreState();
         QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
-        QCOMPARE(window->CurrentFile, page);
+        QCOMPARE(window->CurrentFile(), page);
         QCOMPARE(window->Dir1->Path(), folder);
     }
 
@@ -353,7 +353,7 @@ private slots:
         QFETCH(QString, target);
         makeSite();
         showWindow();
-        window->CurrentFile = target.isEmpty() ? QString() : sandbox->path(target);
+        window->setCurrentFile(target.isEmpty() ? QString() : sandbox->path(target));
         window->Text1->setText(u"somewhere"_s);
         window->RichTextBox1->replaceAll(u"text"_s);
         person::click(window->Command1);
@@ -441,7 +441,7 @@ private slots:
         QCOMPARE(window->RichTextBox1->Text(), u"unsaved"_s);
 
         // A document that cannot be loaded leaves the shadow copy as it was.
-        window->CurrentFile = sandbox->path(u"site/gone.html"_s);
+        window->setCurrentFile(sandbox->path(u"site/gone.html"_s));
         window->ResyncShadow();
         QCOMPARE(window->RichTextBox2->Text(), u"changed on disk"_s);
     }

@@ -135,7 +135,7 @@ private slots:
         QTRY_COMPARE(window->windowTitle(), u"Page A"_s);
         QCOMPARE(history(), QStringList{fileUrl(u"site/a.html"_s)});
         QCOMPARE(window->Text1->Text(), fileUrl(u"site/a.html"_s));
-        QCOMPARE(window->CurrentFile, sandbox->path(u"site/a.html"_s));
+        QCOMPARE(window->CurrentFile(), sandbox->path(u"site/a.html"_s));
         // The first completed navigation loads the stored page into the shadow copy.
         QCOMPARE(window->RichTextBox2->Text(), u"<title>Page A</title><p id=p>a</p>\r\n"_s);
         QVERIFY(!window->timTimer->isActive());
@@ -217,7 +217,7 @@ private slots:
         const QString edited = window->RichTextBox1->Text();
         QCOMPARE(edited, u"<title>Page A</title><p id=p>a</p><b>x</b>\r\n"_s);
         const QString shadow = window->RichTextBox2->Text();
-        const QString current = window->CurrentFile;
+        const QString current = window->CurrentFile();
         const QByteArray settings = settingsFiles();
 
         const qint64 pid = killRenderer();
@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(window->RichTextBox1->Text(), edited);
         QVERIFY(window->RichTextBox1->isModified());
         QCOMPARE(window->RichTextBox2->Text(), shadow);
-        QCOMPARE(window->CurrentFile, current);
+        QCOMPARE(window->CurrentFile(), current);
         QCOMPARE(settingsFiles(), settings);
         QCOMPARE(sandbox->read(u"site/a.html"_s),
                  QByteArray("<title>Page A</title><p id=p>a</p>\r\n"));

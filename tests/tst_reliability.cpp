@@ -293,7 +293,7 @@ void Test_reliability::saveRefused()
     const QStringList before = tree(folder);
     const QString text = u"<p>新しい内容</p>\n"_s;
     if (writer == u"window"_s) {
-        window->CurrentFile = path;
+        window->setCurrentFile(path);
         window->Text1->setText(u"about:blank"_s);
         window->RichTextBox1->replaceAll(text);
     }
@@ -407,7 +407,7 @@ void Test_reliability::loadRefused()
             loaded = window->message().isEmpty() ? Status::success()
                                                  : Status::failure(window->message());
             kept = window->RichTextBox1->Text();
-            QCOMPARE(window->CurrentFile, path);
+            QCOMPARE(window->CurrentFile(), path);
         }
     }
 
@@ -495,7 +495,7 @@ void Test_reliability::hostileDocument()
         QVERIFY2(window->message().contains(told), qPrintable(window->message()));
         QVERIFY2(window->message().contains(path), qPrintable(window->message()));
     }
-    QCOMPARE(window->CurrentFile, path);
+    QCOMPARE(window->CurrentFile(), path);
     QCOMPARE(digest(path), before);
     if (!bytes.isEmpty() && window->RichTextBox1->Format().encoding == "ISO-8859-1")
         QCOMPARE(window->RichTextBox1->Text().toLatin1(), bytes);
@@ -544,7 +544,7 @@ void Test_reliability::pageWithBytesThatAreNotUtf8IsEditedAsUtf8()
     const QPoint entry = list->visualRect(list->model()->index(row, 0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, entry);
-    QTRY_COMPARE(window->CurrentFile, path);
+    QTRY_COMPARE(window->CurrentFile(), path);
     QVERIFY2(window->message().contains(u"UTF-8 ではないバイトが 8 個"_s),
              qPrintable(window->message()));
     QVERIFY2(window->message().contains(path), qPrintable(window->message()));
@@ -590,7 +590,7 @@ void Test_reliability::restoredDocumentIsTold()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
-    QCOMPARE(window->CurrentFile, path);
+    QCOMPARE(window->CurrentFile(), path);
     if (told.isEmpty()) {
         QVERIFY2(window->message().isEmpty(), qPrintable(window->message()));
     } else {

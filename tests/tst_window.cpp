@@ -287,7 +287,7 @@ private slots:
 
         QVERIFY(!window->SuppressNavigate);
         QVERIFY(window->FileFolder.isEmpty() && window->SettingsPath.isEmpty());
-        QVERIFY(window->CurrentFile.isEmpty());
+        QVERIFY(window->CurrentFile().isEmpty());
         QCOMPARE(window->ViewMode, form1::ViewSplit);
         QCOMPARE(window->SavedState, 0);
         QCOMPARE(window->SavedHeight, 0);

@@ -83,7 +83,6 @@ void form1::restoreDraft()
     RichTextBox1->replaceAllUtf8(offered.utf8);
     RichTextBox1->setFormat(offered.format);
     draftKeeper->restored(offered);
-    showSaveTarget();
     RichTextBox1->setFocus();
 }
 

@@ -29,15 +29,15 @@ void form1::SaveAndUpdate()
     RichTextBox2->setUtf8(RichTextBox1->utf8Text());
     RichTextBox2->setFormat(RichTextBox1->Format());
 
-    const Status saved = CurrentFile.isEmpty()
+    const Status saved = CurrentFile().isEmpty()
                              ? Status::failure(QStringLiteral("保存先のファイルが選ばれていません"))
-                             : RichTextBox2->SaveFile(CurrentFile, 1);
+                             : RichTextBox2->SaveFile(CurrentFile(), 1);
     if (saved) {
         RichTextBox1->setUnmodified();
         // The text is in the file now: its drafts go, and the one kept of the
         // document it came from, when that was another.
         draftKeeper->forget(draftDocument());
-        m_shownDocument = CurrentFile;
+        editorShows(CurrentFile());
         draftKeeper->documentSaved(draftDocument());
         if (draftBar->offered().document == draftDocument())
             draftBar->withdraw();
@@ -46,11 +46,10 @@ void form1::SaveAndUpdate()
         const QString recoded = describeRecoded(RichTextBox2->utf8Text(), RichTextBox2->Format());
         if (!recoded.isEmpty())
             report(QStringLiteral("保存しました"),
-                   Status::failure(recoded + QStringLiteral(": ") + CurrentFile));
+                   Status::failure(recoded + QStringLiteral(": ") + CurrentFile()));
     } else {
         report(QStringLiteral("保存できませんでした"), saved);
     }
-    showSaveTarget();
 
     report(WebBrowser1->Navigate(Text1->Text()));
     // The document was written by the program itself: noted again at once, so
@@ -94,7 +93,7 @@ void form1::ResyncShadow()
 {
     // Both hold UTF-8: compared as they are, without a copy of either.
     if (RichTextBox1->utf8Text() != RichTextBox2->utf8Text())
-        RichTextBox2->LoadFile(CurrentFile);
+        RichTextBox2->LoadFile(CurrentFile());
 }
 
 void form1::reportKeptSafetyCopies()

@@ -23,8 +23,7 @@ void form1::TakeFileSelection()
 {
     DeriveFileFolder();
     Text1->setText(paths::join(FileFolder, File1->FileName()));
-    CurrentFile = Text1->Text();
-    showSaveTarget();
+    setCurrentFile(Text1->Text());
 }
 
 void form1::SelectFileEntry()
@@ -35,8 +34,7 @@ void form1::SelectFileEntry()
     Text1->setText(paths::join(FileFolder, File1->FileName()));
     if (!Frame3->isHidden())
         Text3->setText(File1->FileName());
-    CurrentFile = Text1->Text();
-    showSaveTarget();
+    setCurrentFile(Text1->Text());
 }
 
 Status form1::OpenSelectedFile()

@@ -93,13 +93,12 @@ void form1::RestoreState()
     if (namesADocument(StateLines[2]))
         report(loaded);
     if (loaded) {
-        m_shownDocument = StateLines[2];
+        editorShows(StateLines[2]);
         reportDecoding(StateLines[2]);
     }
     offerDraft(true);
     report(WebBrowser1->Navigate(paths::fileAddress(StateLines[2])));
-    CurrentFile = StateLines[2];
-    showSaveTarget();
+    setCurrentFile(StateLines[2]);
 
     if (readPlacement())
         applyPlacement();

@@ -527,18 +527,25 @@ void form1::showMessage(const QString &text)
 void form1::showSaveTarget()
 {
     // The marks come first, so that a long path cut in the middle never hides them.
-    const bool elsewhere = !CurrentFile.isEmpty() && !paths::sameFile(CurrentFile, m_shownDocument);
+    const bool elsewhere =
+        !CurrentFile().isEmpty() && !paths::sameFile(CurrentFile(), m_shownDocument);
     QString marks;
     if (RichTextBox1->isModified())
         marks += QStringLiteral("● 未保存の変更あり　");
     if (elsewhere)
         marks += QStringLiteral("▲ 編集中の文書とは別のファイル　");
-    const QString target = CurrentFile.isEmpty()
+    const QString target = CurrentFile().isEmpty()
                                ? QStringLiteral("（なし）")
-                               : shortenedForDisplay(CurrentFile, StatusBarLongest);
+                               : shortenedForDisplay(CurrentFile(), StatusBarLongest);
     m_saveTarget->setFullText(marks + QStringLiteral("保存先: ") + target);
     m_saveTarget->setStyleSheet(elsewhere ? QStringLiteral("background: #ffe08a; color: #5a3a00;")
                                           : QString());
+}
+
+void form1::setCurrentFile(const QString &file)
+{
+    m_currentFile = file;
+    showSaveTarget();
 }
 
 void form1::editorShows(const QString &document)

@@ -65,8 +65,11 @@ public:
     bool SuppressNavigate = false; // set while the history is rewritten: Text1's click is ignored
     QString FileFolder;            // the listed folder, a root without its separator
     QString SettingsPath;          // the settings file being written
-    QString CurrentFile;           // the document that 保存・更新 writes to
-    qint16 ViewMode = ViewSplit;   // which layout formulas LayoutPanes uses
+    // The document that 保存・更新 writes to; set only through setCurrentFile,
+    // which shows it in the status bar.
+    const QString &CurrentFile() const { return m_currentFile; }
+    void setCurrentFile(const QString &file);
+    qint16 ViewMode = ViewSplit; // which layout formulas LayoutPanes uses
     // The window placement last read from DATA.ini.
     qint16 SavedState = 0;
     qint32 SavedHeight = 0;
@@ -276,7 +279,9 @@ private:
     QList<QAction *> m_toolbarActions;
     ElidingLabel *m_messageArea = nullptr;
     ElidingLabel *m_saveTarget = nullptr;
-    // The document the editor shows: the one last loaded into it, or saved from it.
+    QString m_currentFile;
+    // The document the editor shows: the one last loaded into it, or saved from it;
+    // set only through editorShows, which shows it beside the save target.
     QString m_shownDocument;
     QStringList m_messages;
     // An outer size applied before the window had its frame: the frame is taken
