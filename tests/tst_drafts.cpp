@@ -46,6 +46,7 @@ private slots:
     void restoredDraftSavesTheSameBytes_data();
     void restoredDraftSavesTheSameBytes();
     void draftTheFileHoldsIsNotOffered();
+    void newestOfTwoDraftsIsOfferedAndRestoringEndsBoth();
     void textBeingComposedIsNotKept();
     void draftFolderThatCannotBeWrittenIsTold();
 
@@ -278,6 +279,31 @@ void Test_drafts::draftTheFileHoldsIsNotOffered()
     startWith(u"a.html"_s);
     QVERIFY(!window->draftBar->isVisible());
     QVERIFY(drafts::all().isEmpty());
+}
+
+// A kill between a draft's write and the removal of the one before leaves both:
+// the newer is offered, and once it is restored neither is left beside the
+// draft of the restored text.
+void Test_drafts::newestOfTwoDraftsIsOfferedAndRestoringEndsBoth()
+{
+    sandbox->write(u"a.html"_s, "<p>A</p>\n");
+    Draft older;
+    older.document = document(u"a.html"_s);
+    older.utf8 = "<p>A</p>\nold";
+    older.written = QDateTime::currentDateTimeUtc().addSecs(-2);
+    QVERIFY(drafts::keep(&older));
+    Draft newer = older;
+    newer.utf8 = "<p>A</p>\nolder and newer";
+    newer.written = older.written.addSecs(1);
+    QVERIFY(drafts::keep(&newer));
+
+    startWith(u"a.html"_s);
+    QTRY_VERIFY(window->draftBar->isVisible());
+    press(window->draftBar->restoreButton());
+    QCOMPARE(window->RichTextBox1->Text(), u"<p>A</p>\nolder and newer"_s);
+    QTRY_COMPARE(drafts::all().size(), 1);
+    QCOMPARE(drafts::all().first().utf8, newer.utf8);
+    QVERIFY(drafts::all().first().file != newer.file);
 }
 
 // A draft holds what was typed, not what the input method is still composing:

@@ -93,6 +93,7 @@ void Test_killeddrafts::killedTypingLeavesWholeDrafts()
 
     const int kills = killCount();
     int withDraft = 0;
+    int withTwo = 0;
     qint64 mostMissingMs = 0;
     for (int kill = 0; kill < kills; ++kill) {
         QProcess child;
@@ -118,12 +119,16 @@ void Test_killeddrafts::killedTypingLeavesWholeDrafts()
         const QStringList files = QDir(drafts::folder()).entryList({u"*.draft"_s}, QDir::Files);
         const QList<Draft> kept = drafts::all();
         QCOMPARE(kept.size(), files.size());
-        QVERIFY(kept.size() <= 1);
+        // A kill between the write of a draft and the removal of the one before
+        // leaves both.
+        QVERIFY(kept.size() <= 2);
+        if (kept.size() == 2)
+            ++withTwo;
         const Typed last = typed.isEmpty() ? Typed() : typed.last();
         int inDraft = 0;
         if (!kept.isEmpty()) {
             ++withDraft;
-            const Draft &draft = kept.first();
+            const Draft &draft = kept.last();
             QCOMPARE(draft.document, document);
             QVERIFY(draft.utf8.startsWith(original));
             inDraft = int(draft.utf8.size() - original.size());
@@ -145,8 +150,9 @@ void Test_killeddrafts::killedTypingLeavesWholeDrafts()
         for (const QString &file : files)
             QFile::remove(QDir(drafts::folder()).filePath(file));
     }
-    qInfo("%d kills, %d with a draft on disk; the most typing missing from a draft: %lld ms", kills,
-          withDraft, mostMissingMs);
+    qInfo("%d kills, %d with a draft on disk (%d with two: the new one and the one it was "
+          "replacing); the most typing missing from a draft: %lld ms",
+          kills, withDraft, withTwo, mostMissingMs);
 }
 
 QTEST_GUILESS_MAIN(Test_killeddrafts)

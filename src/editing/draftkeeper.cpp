@@ -103,7 +103,11 @@ void DraftKeeper::restored(const Draft &offered)
 {
     m_pause.stop();
     take();
-    m_writer.start([offered] { drafts::remove(offered); });
+    // The offered draft is the newest of its document; an older one a kill left
+    // beside it goes too.
+    m_writer.start([this, document = offered.document] {
+        drafts::discard(document, m_ownDrafts.value(document));
+    });
 }
 
 void DraftKeeper::documentSaved(const QString &document)

@@ -38,7 +38,7 @@ public:
     // run no longer replaces. True when a draft was kept.
     bool keepOnLeaving();
     // The editor's text was replaced by the offered draft: the text is kept as
-    // this run's draft at once, and the offered one then goes.
+    // this run's draft at once, and the document's other drafts then go.
     void restored(const Draft &offered);
     // The document now holds the editor's text: its drafts go.
     void documentSaved(const QString &document);
