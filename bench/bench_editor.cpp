@@ -45,6 +45,18 @@ std::vector<qsizetype> documentSizes()
     return {1 * MB, 10 * MB, 100 * MB};
 }
 
+// One key typed into an editor, then the paint that shows it; the time in ms.
+double typeOneKey(QWidget *editor)
+{
+    const auto start = Clock::now();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, u"x"_s);
+    QApplication::sendEvent(editor, &press);
+    QApplication::sendEvent(editor, &release);
+    editor->repaint();
+    return msSince(start);
+}
+
 // The target is set for the largest size of the run.
 double targetFor(qsizetype size, double target)
 {
@@ -342,17 +354,7 @@ void oneLinePage()
 
     // Typing at the start of the line: one key press and release, then the paint
     // that shows it.
-    const auto typeInto = [](QWidget *widget) {
-        return [widget] {
-            const auto start = Clock::now();
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, u"x"_s);
-            QApplication::sendEvent(widget, &press);
-            QApplication::sendEvent(widget, &release);
-            widget->repaint();
-            return msSince(start);
-        };
-    };
+    const auto typeInto = [](QWidget *widget) { return [widget] { return typeOneKey(widget); }; };
     editor->setFocus();
     editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, 200);
     bare.SendScintilla(QsciScintilla::SCI_GOTOPOS, 200);
@@ -376,18 +378,6 @@ QByteArray japanesePage(qsizetype size)
     while (page.size() < size)
         page += u"<p>下書きを残しながら入力します。文字を打つたびに測ります。</p>\n"_s.toUtf8();
     return page + "</body></html>\n";
-}
-
-// One key typed into the editor, then the paint that shows it; the time in ms.
-double typeOneKey(SourceEditor *editor)
-{
-    const auto start = Clock::now();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, u"x"_s);
-    QApplication::sendEvent(editor, &press);
-    QApplication::sendEvent(editor, &release);
-    editor->repaint();
-    return msSince(start);
 }
 
 // The longest time the event loop went without running a 1 ms heartbeat while
