@@ -1,4 +1,5 @@
 #include "window/form1.h"
+#include "window/menuitems.h"
 #include "window/toolbarbuttons.h"
 
 #include "common/displaytext.h"
@@ -295,17 +296,12 @@ void form1::createMenus()
     M1 = bar->addMenu(QStringLiteral("ファイル編集"));
     M1->setObjectName(QStringLiteral("M1"));
     M1->menuAction()->setObjectName(QStringLiteral("M1_menu"));
-    M1_5 = item(M1, "M1_5", QStringLiteral("ファイル作成"));
-    M1_3 = item(M1, "M1_3", QStringLiteral("ファイル削除"));
-    M1_11 = item(M1, "M1_11", QStringLiteral("ファイル名変更"));
-    M1_12 = item(M1, "M1_12", QStringLiteral("文字列置換"));
-    M1->addSeparator();
-    M1_1 = item(M1, "M1_1", QStringLiteral("終了"));
-
-    M1_2 = item(bar, "M1_2", QStringLiteral("最新の情報に更新"));
-    M1_6 = item(bar, "M1_6", QStringLiteral("コードのみ表示"));
-    M1_7 = item(bar, "M1_7", QStringLiteral("HTMLのみ表示"));
-    M1_8 = item(bar, "M1_8", QStringLiteral("分割して表示"));
+    for (const MenuItem *row = menuItemsBegin(); row != menuItemsEnd(); ++row) {
+        QWidget *owner = row->inFileMenu ? static_cast<QWidget *>(M1) : bar;
+        if (row->separatorBefore)
+            M1->addSeparator();
+        this->*(row->member) = item(owner, row->name, QString::fromUtf16(row->caption));
+    }
 
     M2 = bar->addMenu(QStringLiteral("お気に入りリスト"));
     M2->setObjectName(QStringLiteral("M2"));
@@ -384,15 +380,13 @@ void form1::bindEvents()
         startUserAction();
         RunToolbarCommand(button);
     });
-    connect(M1_5, &QAction::triggered, this, user([this] { TogglePanel(Frame1); }));
-    connect(M1_3, &QAction::triggered, this, user([this] { TogglePanel(Frame2); }));
-    connect(M1_11, &QAction::triggered, this, user([this] { TogglePanel(Frame3); }));
-    connect(M1_12, &QAction::triggered, this, user([this] { TogglePanel(Frame4); }));
-    connect(M1_1, &QAction::triggered, this, [this] { ExitProgram(); });
-    connect(M1_2, &QAction::triggered, this, user([this] { RefreshAll(); }));
-    connect(M1_6, &QAction::triggered, this, user([this] { ShowCodeOnly(); }));
-    connect(M1_7, &QAction::triggered, this, user([this] { ShowHtmlOnly(); }));
-    connect(M1_8, &QAction::triggered, this, user([this] { ShowSplit(); }));
+    for (const MenuItem *row = menuItemsBegin(); row != menuItemsEnd(); ++row) {
+        connect(this->*(row->member), &QAction::triggered, this, [this, row] {
+            if (row->userAction)
+                startUserAction();
+            row->run(*this);
+        });
+    }
     for (int slot = 0; slot < 5; ++slot)
         connect(M2_[slot], &QAction::triggered, this, user([this, slot] { RecallFavorite(slot); }));
 

@@ -12,6 +12,7 @@
 #include "editing/findbar.h"
 #include "window/controls.h"
 #include "window/form1.h"
+#include "window/menuitems.h"
 #include "window/toolbarbuttons.h"
 
 #include <QAction>
@@ -104,8 +105,11 @@ void form1::createKeys()
     connect(stopKey, &QAction::triggered, stop, &QAction::trigger);
     stop->setToolTip(withKeys(stop->toolTip(), {stopKey->shortcut()}));
 
-    // The replace panel, as its menu item opens it.
-    M1_12->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    // The menu items' keys, from their rows (the replace panel's Ctrl+H).
+    for (const MenuItem *row = menuItemsBegin(); row != menuItemsEnd(); ++row) {
+        if (row->shortcut.key() != Qt::Key_unknown)
+            (this->*(row->member))->setShortcut(QKeySequence(row->shortcut));
+    }
 
     // The caret into the address box with its text selected, as browsers do.
     addressKey = new QAction(this);

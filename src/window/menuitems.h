@@ -1,0 +1,26 @@
+// The designed menu items of ファイル編集 and of the menu bar itself, one row each
+// in the order shown, with everything about an item: the member that keeps it,
+// its design name, caption, place, key and operation. Building the menus, the
+// bindings and the keys read these rows. The favorites' five items are made from
+// their slots.
+#pragma once
+
+#include <QKeyCombination>
+
+class QAction;
+class form1;
+
+struct MenuItem {
+    QAction *form1::*member;
+    const char *name; // the design name, also the action's object name
+    const char16_t *caption;
+    bool inFileMenu; // in ファイル編集, or a command of the menu bar itself
+    bool separatorBefore;
+    QKeyCombination shortcut; // none when empty
+    void (*run)(form1 &window);
+    // The operation starts a user action (clears the messages); 終了 does not.
+    bool userAction = true;
+};
+
+const MenuItem *menuItemsBegin();
+const MenuItem *menuItemsEnd();
