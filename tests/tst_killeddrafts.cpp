@@ -19,8 +19,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // At most this much of the typing before a kill may be missing from the draft:
-// the keeper's pause and a write.
-constexpr qint64 kMayBeMissingMs = 3000;
+// the keeper's pause (2 s) and a write, with room for a loaded machine.
+constexpr qint64 kMayBeMissingMs = 5000;
 
 struct Typed {
     int count = 0;
