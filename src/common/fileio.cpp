@@ -104,10 +104,14 @@ QString keyOf(QByteArrayView bytes)
 // The safety copies of a file are named "<key of its path>-<key of the content
 // being written>-<its name>": the first key finds them, the second tells a copy
 // whose write ended from one whose write may have been cut short.
+} // namespace
+
 QString pathKey(const QString &absolute)
 {
     return keyOf(QFile::encodeName(absolute));
 }
+
+namespace {
 
 QString contentKey(QByteArrayView content)
 {

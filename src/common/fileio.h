@@ -33,6 +33,10 @@
 Status readWholeFile(const QString &path, QByteArray *bytes);
 Status writeFileAtomically(const QString &path, const QByteArray &bytes);
 
+// A short key of a file's absolute path (16 hexadecimal digits of a hash), for
+// names of the files the program keeps about it elsewhere.
+QString pathKey(const QString &absolute);
+
 // Makes the folder when it is missing; true when it is a folder of this user's
 // own, itself and not a link, that no one else may read (one others may read is
 // made private).

@@ -17,7 +17,7 @@ DraftKeeper::DraftKeeper(SourceEditor *editor, std::function<QString()> shownDoc
     m_writer.setExpiryTimeout(-1);
     m_pause.setSingleShot(true);
     m_pause.setInterval(Pause);
-    connect(&m_pause, &QTimer::timeout, this, &DraftKeeper::keepInBackground);
+    connect(&m_pause, &QTimer::timeout, this, [this] { take(); });
     connect(m_editor, &QsciScintilla::textChanged, this, &DraftKeeper::textChanged);
 }
 
@@ -34,11 +34,6 @@ void DraftKeeper::textChanged()
     if (m_pause.isActive() || m_editor->utf8Length() > LargeText)
         return;
     m_pause.start();
-}
-
-void DraftKeeper::keepInBackground()
-{
-    take();
 }
 
 bool DraftKeeper::keepOnLeaving()

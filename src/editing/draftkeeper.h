@@ -55,7 +55,6 @@ signals:
 
 private:
     void textChanged();
-    void keepInBackground();
     // Takes the text as a draft and queues its write; false when there is nothing
     // to keep.
     bool take();

@@ -2,7 +2,6 @@
 
 #include "common/fileio.h"
 
-#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -74,13 +73,6 @@ QString folder()
 
 namespace {
 
-QString keyOf(const QString &document)
-{
-    const QByteArray key =
-        QCryptographicHash::hash(QFile::encodeName(document), QCryptographicHash::Sha1).toHex();
-    return QString::fromLatin1(key.left(24));
-}
-
 // The drafts whose files are named for the pattern and belong to the document
 // (two paths may share a key), or every one for an empty document filter.
 QList<Draft> readAll(const QString &pattern, const QString *document)
@@ -110,7 +102,7 @@ Status keep(Draft *draft)
     if (!ensurePrivateFolder(folder()))
         return Status::failure(u"下書きを保存するフォルダーを使えません: "_s +
                                QDir::toNativeSeparators(folder()));
-    const QString file = folder() + u'/' + keyOf(draft->document) + u'-' +
+    const QString file = folder() + u'/' + pathKey(draft->document) + u'-' +
                          draft->written.toUTC().toString(u"yyyyMMddHHmmsszzz"_s) + kSuffix;
     if (Status written = writeFileAtomically(file, serialized(*draft)); !written)
         return written;
@@ -120,7 +112,7 @@ Status keep(Draft *draft)
 
 QList<Draft> of(const QString &document)
 {
-    return readAll(keyOf(document) + u"-*"_s + kSuffix, &document);
+    return readAll(pathKey(document) + u"-*"_s + kSuffix, &document);
 }
 
 QList<Draft> all()

@@ -1,18 +1,11 @@
 #include "window/menuitems.h"
 
-#include "window/form1.h"
+#include "window/rowoperations.h"
 
 namespace {
 
-template <QGroupBox *form1::*Panel> void toggle(form1 &window)
-{
-    window.TogglePanel(window.*Panel);
-}
-
-template <void (form1::*Operation)()> void run(form1 &window)
-{
-    (window.*Operation)();
-}
+using rowoperation::run;
+using rowoperation::toggle;
 
 const MenuItem Items[] = {
     {&form1::M1_5, "M1_5", u"ファイル作成", true, false, {}, toggle<&form1::Frame1>},

@@ -1,19 +1,11 @@
 #include "window/toolbarbuttons.h"
 
-#include "window/form1.h"
+#include "window/rowoperations.h"
 
 namespace {
 
-// The panel buttons open or close their panel.
-template <QGroupBox *form1::*Panel> void toggle(form1 &window)
-{
-    window.TogglePanel(window.*Panel);
-}
-
-template <void (form1::*Operation)()> void run(form1 &window)
-{
-    (window.*Operation)();
-}
+using rowoperation::run;
+using rowoperation::toggle;
 
 const ToolbarButton Buttons[] = {
     {"Back", u"戻る", u"戻る", 1, u"プレビューで前のページに戻ります", Qt::ALT | Qt::Key_Left,
