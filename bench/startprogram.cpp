@@ -1,4 +1,4 @@
-// The program as src/main.cpp starts it (the same steps, from window/programstart), for the
+// The program as src/gui/main.cpp starts it (the same steps, from window/programstart), for the
 // cold-start and memory measures. It reads the settings files of its working folder like the
 // program; a hook chosen when this file is compiled ends it at the moment measured:
 //   TOLVANE_BENCH_EXIT_AT_NAVIGATION  when the restored page's first navigation has
