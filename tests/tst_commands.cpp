@@ -144,7 +144,7 @@ private slots:
         browser->complete(u"file:///a.html"_s, u"A"_s);
         browser->complete(u"file:///b.html"_s, u"B"_s);
         QVERIFY(browser->navigated.isEmpty());
-        QVERIFY(!window->SuppressNavigate);
+        QVERIFY(!window->SuppressNavigate());
         QVERIFY(!window->timTimer->isActive());
     }
 
@@ -316,7 +316,7 @@ private slots:
         window->show();
         window->ShowCodeOnly();
         window->RefreshAll();
-        QCOMPARE(window->ViewMode, form1::ViewSplit);
+        QCOMPARE(window->ViewMode(), form1::ViewSplit);
         QVERIFY(!window->WebBrowser1->isVisible());
         window->LayoutPanes();
         const double W = window->ScaleWidth();

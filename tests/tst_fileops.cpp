@@ -318,7 +318,7 @@ private slots:
         openSite();
         window->Combo2->setCurrentIndex(0);
         window->AddFavorite();
-        QCOMPARE(window->Favorites[3][0], sandbox->path(u"site"_s) + QDir::separator());
+        QCOMPARE(window->Favorites()[3][0], sandbox->path(u"site"_s) + QDir::separator());
     }
 
     void recallingAnEmptySlotEmptiesTheState()
@@ -334,7 +334,12 @@ private slots:
     void failedRecallIsToldAndRestoresNothing()
     {
         openSite();
-        window->Favorites[3][0] = sandbox->path(u"site/b.html"_s);
+        // b.html stored in the first slot, through the favorites panel.
+        clickEntry(1);
+        openPanel(window->Frame5);
+        window->Combo2->setCurrentIndex(0);
+        press(window->Command7);
+        QCOMPARE(window->Favorites()[3][0], sandbox->path(u"site/b.html"_s));
         QFile::remove(sandbox->path(u"property.ini"_s));
         QDir().mkdir(sandbox->path(u"property.ini"_s)); // cannot be written
         window->RecallFavorite(0);

@@ -306,7 +306,7 @@ private slots:
         showWindow();
         chooseMenuItem(window->findChild<QAction *>(item));
         QCOMPARE(shownPanels(), panel);
-        QCOMPARE(window->ViewMode, viewMode);
+        QCOMPARE(window->ViewMode(), viewMode);
         QCOMPARE(window->RichTextBox1->isVisible(), viewMode != 1);
         QCOMPARE(window->WebBrowser1->isVisible(), viewMode != 2);
         // The same item again closes its panel.
@@ -386,7 +386,7 @@ private slots:
         QCOMPARE(QString(item->text()).replace(u"&&"_s, u"&"_s), shown);
         QVERIFY(QKeySequence::mnemonic(item->text()).isEmpty());
         QCOMPARE(window->Combo2->itemText(0), shown);
-        QCOMPARE(window->Favorites[0][0], name);
+        QCOMPARE(window->Favorites()[0][0], name);
     }
 
     // ---------------------------------------------------------------- toolbar
@@ -428,7 +428,7 @@ private slots:
         clickToolbar(key);
         QCOMPARE(browser->calls.value(0), call);
         QCOMPARE(shownPanels(), panel);
-        QCOMPARE(window->ViewMode, viewMode);
+        QCOMPARE(window->ViewMode(), viewMode);
         QCOMPARE(window->timTimer->isActive(), timerOn);
         QCOMPARE(exits, 0);
     }
@@ -512,8 +512,8 @@ private slots:
         typeInto(window->Text6, u"お気に入り"_s);
         person::chooseFromList(window->Combo2, 3);
         person::click(window->Command7);
-        QCOMPARE(window->Favorites[0][3], u"お気に入り"_s);
-        QCOMPARE(window->Favorites[3][3], site(u"c.html"_s));
+        QCOMPARE(window->Favorites()[0][3], u"お気に入り"_s);
+        QCOMPARE(window->Favorites()[3][3], site(u"c.html"_s));
         QCOMPARE(window->M2_[3]->text(), u"お気に入り"_s);
         QVERIFY(sandbox->read(u"favorite.ini"_s).contains(site(u"c.html"_s).toUtf8()));
     }

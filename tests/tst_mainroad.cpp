@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(window->RichTextBox1->Text(), u"RichTextBox1"_s);
         QCOMPARE(browser->navigated.last(), u"file://"_s);
         QCOMPARE(window->CurrentFile(), QString());
-        QCOMPARE(window->ViewMode, form1::ViewSplit);
+        QCOMPARE(window->ViewMode(), form1::ViewSplit);
     }
 
     void missingDocumentIsToldAndTheEditorKeepsItsText()
@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(window->M2_[2]->text(), QString());
         QCOMPARE(window->Combo2->itemText(4), u"名前4"_s);
         QCOMPARE(window->Combo2->currentIndex(), 0);
-        QCOMPARE(window->Favorites[3][1], u"/f/p.html"_s);
+        QCOMPARE(window->Favorites()[3][1], u"/f/p.html"_s);
     }
 
     // A stored size is applied as read when the window can have it, brought up to
@@ -253,7 +253,7 @@ private slots:
     {
         QVERIFY(window->File1->setPath(QDir::rootPath()));
         window->DeriveFileFolder();
-        QCOMPARE(window->FileFolder + QDir::separator() + u"a.html"_s,
+        QCOMPARE(window->FileFolder() + QDir::separator() + u"a.html"_s,
                  QDir::separator() + u"a.html"_s);
     }
 

@@ -762,7 +762,7 @@ void Test_reliability::hostileSettings()
         QVERIFY(window->Combo2->itemText(slot).size() < 1000);
     }
     if (kind == u"10 MB"_s && file == u"favorite.ini"_s)
-        QCOMPARE(window->Favorites[0][0].size(), 10 * 1024 * 1024); // kept whole
+        QCOMPARE(window->Favorites()[0][0].size(), 10 * 1024 * 1024); // kept whole
 
     // The favorites are shown where the user looks for them: the menu and the
     // slot chooser of the favorites panel.
@@ -783,7 +783,7 @@ void Test_reliability::hostileSettings()
     if (kind == u"1000 records"_s && file == u"property.ini"_s)
         QCOMPARE(window->RichTextBox1->Text(), QString::fromUtf8(OkPage));
     if (kind == u"1000 records"_s && file == u"favorite.ini"_s)
-        QCOMPARE(window->Favorites[3][4], page);
+        QCOMPARE(window->Favorites()[3][4], page);
 
     // The program never writes property.ini or favorite.ini at the start; DATA.ini
     // is rewritten whole with the window's placement whenever the window is laid

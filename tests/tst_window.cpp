@@ -285,13 +285,13 @@ private slots:
         QCOMPARE(window->timTimer->interval(), 5);
         QVERIFY(!window->timTimer->isActive());
 
-        QVERIFY(!window->SuppressNavigate);
-        QVERIFY(window->FileFolder.isEmpty() && window->SettingsPath.isEmpty());
+        QVERIFY(!window->SuppressNavigate());
+        QVERIFY(window->FileFolder().isEmpty() && window->SettingsPath().isEmpty());
         QVERIFY(window->CurrentFile().isEmpty());
-        QCOMPARE(window->ViewMode, form1::ViewSplit);
-        QCOMPARE(window->SavedState, 0);
-        QCOMPARE(window->SavedHeight, 0);
-        QCOMPARE(window->SavedWidth, 0);
+        QCOMPARE(window->ViewMode(), form1::ViewSplit);
+        QCOMPARE(window->SavedState(), 0);
+        QCOMPARE(window->SavedHeight(), 0);
+        QCOMPARE(window->SavedWidth(), 0);
     }
 
     void onlyThePanelsAndTheHiddenListsAreHidden()

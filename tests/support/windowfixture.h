@@ -7,6 +7,7 @@
 #include "support/scriptedbrowser.h"
 #include "window/controls.h"
 #include "window/form1.h"
+#include "window/toolbarbuttons.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -52,7 +53,7 @@ struct WindowFixture {
 
     QAction *toolbarButton(const QString &key) const
     {
-        return window->findChild<QAction *>(QStringLiteral("tbButton_") + key);
+        return window->toolbarAction(key.toLatin1().constData());
     }
 
     // A click on the toolbar button with the key.
@@ -91,11 +92,15 @@ struct WindowFixture {
             showWindow();
         if (panel->isVisible())
             return;
-        static const char *const keys[] = {"file", "del", "rename", "tikan", "okiniiri"};
-        const auto panels = window->actionPanels();
-        clickToolbar(
-            QLatin1String(keys[std::find(panels.begin(), panels.end(), panel) - panels.begin()]));
-        QVERIFY(panel->isVisible());
+        // The toolbar button whose row opens the panel.
+        for (const ToolbarButton *row = toolbarButtonsBegin(); row != toolbarButtonsEnd(); ++row) {
+            if (row->panel && window.get()->*(row->panel) == panel) {
+                clickToolbar(QLatin1String(row->key));
+                QVERIFY(panel->isVisible());
+                return;
+            }
+        }
+        QFAIL(qPrintable(panel->objectName() + QStringLiteral(" has no toolbar button")));
     }
 
     // A click on a button of the shown window or of an open panel.

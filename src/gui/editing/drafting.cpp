@@ -17,16 +17,6 @@ void form1::createDrafts()
     draftKeeper = new DraftKeeper(
         RichTextBox1, [this] { return draftDocument(); }, this);
     draftBar = new DraftBar(RichTextBox1);
-    connect(draftKeeper, &DraftKeeper::failed, this,
-            [this](const QString &reason) { report(Status::failure(reason)); });
-    connect(draftBar, &DraftBar::restoreChosen, this, [this] {
-        startUserAction();
-        restoreDraft();
-    });
-    connect(draftBar, &DraftBar::discardChosen, this, [this] {
-        startUserAction();
-        discardDraft();
-    });
 }
 
 // The document the editor's text came from, as drafts name it.

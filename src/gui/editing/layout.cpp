@@ -16,7 +16,7 @@ double addressBoxBottom(const QWidget *addressBox)
 
 void form1::ShowSplit()
 {
-    ViewMode = ViewSplit;
+    m_viewMode = ViewSplit;
     WebBrowser1->setVisible(true);
     RichTextBox1->setVisible(true);
     LayoutPanes();
@@ -24,7 +24,7 @@ void form1::ShowSplit()
 
 void form1::ShowHtmlOnly()
 {
-    ViewMode = ViewHtmlOnly;
+    m_viewMode = ViewHtmlOnly;
     WebBrowser1->setVisible(true);
     RichTextBox1->setVisible(false);
     LayoutPanes();
@@ -32,7 +32,7 @@ void form1::ShowHtmlOnly()
 
 void form1::ShowCodeOnly()
 {
-    ViewMode = ViewCodeOnly;
+    m_viewMode = ViewCodeOnly;
     WebBrowser1->setVisible(false);
     RichTextBox1->setVisible(true);
     LayoutPanes();
@@ -52,7 +52,7 @@ void form1::placePanes()
     const double H = ScaleHeight();
     const double B = addressBoxBottom(Text1);
 
-    switch (ViewMode) {
+    switch (m_viewMode) {
     case ViewSplit:
         twips::setWidth(Text1, W - 100);
         twips::setWidth(RichTextBox1, W / 2 - 100);

@@ -13,7 +13,7 @@ const QString BusyCaption = QStringLiteral("作業中...");
 
 Status form1::NavigateToAddress()
 {
-    if (SuppressNavigate)
+    if (m_suppressNavigate)
         return Status::success();
     timTimer->start();
     return WebBrowser1->Navigate(Text1->Text());
@@ -31,14 +31,14 @@ void form1::FinishNavigation()
             break;
         }
     }
-    SuppressNavigate = true;
+    m_suppressNavigate = true;
     if (found >= 0)
         Text1->removeItem(found);
     Text1->insertItem(0, address);
     // Choosing the entry raises Text1's click again: NavigateToAddress returns at
-    // once while SuppressNavigate is set.
+    // once while m_suppressNavigate is set.
     Text1->setListIndex(0);
-    SuppressNavigate = false;
+    m_suppressNavigate = false;
 
     ResyncShadow();
 }

@@ -22,7 +22,7 @@ Status form1::FollowFolder()
 void form1::TakeFileSelection()
 {
     DeriveFileFolder();
-    Text1->setText(paths::join(FileFolder, File1->FileName()));
+    Text1->setText(paths::join(m_fileFolder, File1->FileName()));
     setCurrentFile(Text1->Text());
 }
 
@@ -31,7 +31,7 @@ void form1::SelectFileEntry()
     // Selecting in File1 raises its click, which runs TakeFileSelection first.
     report(File1->setListIndex(Combo1->ListIndex()));
     DeriveFileFolder();
-    Text1->setText(paths::join(FileFolder, File1->FileName()));
+    Text1->setText(paths::join(m_fileFolder, File1->FileName()));
     if (!Frame3->isHidden())
         Text3->setText(File1->FileName());
     setCurrentFile(Text1->Text());
@@ -53,13 +53,13 @@ Status form1::OpenSelectedFile()
 
 void form1::DeriveFileFolder()
 {
-    FileFolder = paths::deriveFileFolder(File1->Path());
+    m_fileFolder = paths::deriveFileFolder(File1->Path());
 }
 
 Status form1::WriteStateFile()
 {
-    SettingsPath = settings::pathInCurrentDirectory(settings::StateFileName);
-    return settings::writeStateFile(SettingsPath, {Dir1->Path(), File1->Path(), Text1->Text()});
+    m_settingsPath = settings::pathInCurrentDirectory(settings::StateFileName);
+    return settings::writeStateFile(m_settingsPath, {Dir1->Path(), File1->Path(), Text1->Text()});
 }
 
 void form1::reportDecoding(const QString &path)

@@ -88,7 +88,7 @@ Status form1::RenameSelectedFile()
 
     // From here on a failing statement is told and passed over.
     DeriveFileFolder();
-    Text1->setText(paths::join(FileFolder, Text3->text()));
+    Text1->setText(paths::join(m_fileFolder, Text3->text()));
     report(WriteStateFile());
     RefreshAll();
     return Status::success();

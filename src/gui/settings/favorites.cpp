@@ -18,32 +18,33 @@ void form1::AddFavorite()
     // From here on a failing statement is told and passed over.
     report(File1->setListIndex(Combo1->ListIndex()));
     DeriveFileFolder();
-    Text1->setText(paths::join(FileFolder, File1->FileName()));
+    Text1->setText(paths::join(m_fileFolder, File1->FileName()));
 
     // The slot is read afresh for each field, as the chooser stands.
     auto store = [this](int field, const QString &value) {
         const int slot = Combo2->currentIndex();
         if (slot >= 0 && slot < 5)
-            Favorites[field][slot] = value;
+            m_favorites[field][slot] = value;
     };
     store(0, Text6->text());
     store(1, Dir1->Path());
     store(2, File1->Path());
     store(3, Text1->Text());
 
-    SettingsPath = settings::pathInCurrentDirectory(settings::FavoritesFileName);
+    m_settingsPath = settings::pathInCurrentDirectory(settings::FavoritesFileName);
     report(QStringLiteral("お気に入りを保存できませんでした"),
-           settings::writeFavoritesFile(SettingsPath, Favorites));
+           settings::writeFavoritesFile(m_settingsPath, m_favorites));
 
     showFavoriteNames();
 }
 
 void form1::RecallFavorite(int slot)
 {
-    SettingsPath = settings::pathInCurrentDirectory(settings::StateFileName);
+    m_settingsPath = settings::pathInCurrentDirectory(settings::StateFileName);
     // The name stays out of property.ini: only where the favorite points.
-    const settings::StateLines state = {Favorites[1][slot], Favorites[2][slot], Favorites[3][slot]};
-    if (Status written = settings::writeStateFile(SettingsPath, state); !written) {
+    const settings::StateLines state = {m_favorites[1][slot], m_favorites[2][slot],
+                                        m_favorites[3][slot]};
+    if (Status written = settings::writeStateFile(m_settingsPath, state); !written) {
         report(QStringLiteral("お気に入りを呼び出せませんでした"), written);
         return;
     }

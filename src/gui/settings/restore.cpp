@@ -53,13 +53,13 @@ void form1::RestoreState()
 {
     // The editor's text is about to be replaced by the recorded document's.
     keepDraftOnLeaving();
-    ViewMode = ViewSplit;
+    m_viewMode = ViewSplit;
 
     // From here on a failing statement is skipped and the next one runs.
     settings::StateLines StateLines;
     settings::readStateFile(settings::pathInCurrentDirectory(settings::StateFileName), &StateLines);
     settings::readFavoritesFile(settings::pathInCurrentDirectory(settings::FavoritesFileName),
-                                &Favorites);
+                                &m_favorites);
 
     showFavoriteNames();
     Combo2->setCurrentIndex(0);
@@ -118,7 +118,7 @@ void form1::RefreshAll()
 void form1::showFavoriteNames()
 {
     for (int slot = 0; slot < 5; ++slot)
-        M2_[slot]->setText(menuCaption(Favorites[0][slot]));
+        M2_[slot]->setText(menuCaption(m_favorites[0][slot]));
     for (int slot = 0; slot < 5; ++slot)
-        Combo2->setItemText(slot, shownName(Favorites[0][slot]));
+        Combo2->setItemText(slot, shownName(m_favorites[0][slot]));
 }

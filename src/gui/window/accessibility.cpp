@@ -7,6 +7,7 @@
 // behaviour stay as they are: only what assistive tools read is added here.
 #include "components/browserview.h"
 #include "components/sourceeditor.h"
+#include "window/actionpanels.h"
 #include "window/controls.h"
 #include "window/form1.h"
 #include "window/toolbarbuttons.h"
@@ -192,37 +193,19 @@ void form1::nameControlsForAssistiveTools()
     describe(WebBrowser1, QStringLiteral("プレビュー"),
              QStringLiteral("ページをブラウザで表示したところ"));
 
-    // The action panels.
-    Label5->setBuddy(Text5);
-    describe(Text5, QStringLiteral("ファイル名"),
-             QStringLiteral("作成するファイルかフォルダの名前。拡張子は自動でつきます"));
-    describe(Command6, Command6->text(),
-             QStringLiteral("選んだ方法で、名前のファイルかフォルダを作成します"));
-    describe(Command3, Command3->text(),
-             QStringLiteral("表示中のファイルを削除します。ゴミ箱に入らず直接削除されます"));
-    Label3->setBuddy(Text3);
-    describe(Text3, QStringLiteral("変更後ファイル名"),
-             QStringLiteral("選択中のファイルの新しい名前"));
-    describe(Command4, Command4->text(), QStringLiteral("選択中のファイルの名前を変更します"));
-    Label1->setBuddy(Text2);
-    describe(Text2, QStringLiteral("検索する文字列"),
-             QStringLiteral("エディタの中で置き換えられる文字列"));
-    Label4->setBuddy(Text4);
-    describe(Text4, QStringLiteral("置換する文字列"),
-             QStringLiteral("見つかった文字列の代わりに入る文字列"));
-    describe(Command5, Command5->text(),
-             QStringLiteral("検索する文字列をすべて置換する文字列に置き換えます"));
-    Label6->setBuddy(Text6);
-    describe(Text6, QStringLiteral("お気に入りの名前"),
-             QStringLiteral("メニュー「お気に入りリスト」に表示される名前"));
-    Label7->setBuddy(Combo2);
-    describe(Combo2, QStringLiteral("登録する場所"),
-             QStringLiteral("お気に入りを登録する番号、1 から 5"));
+    // The action panels, from their rows: each label is the buddy of the field
+    // it names.
+    for (const PanelControl *row = panelControlsBegin(); row != panelControlsEnd(); ++row) {
+        QWidget *control = panelControl(row);
+        if (row->namesNext)
+            static_cast<QLabel *>(control)->setBuddy(panelControl(row + 1));
+        if (row->description)
+            describe(control, QString::fromUtf16(row->spokenName ? row->spokenName : row->caption),
+                     QString::fromUtf16(row->description));
+    }
     describe(Combo2->view(), QStringLiteral("登録する場所の一覧"),
              QStringLiteral("お気に入りの番号 1 から 5 と、登録されている名前"));
     readEmptyEntriesAsSlots(Combo2);
-    describe(Command7, Command7->text(),
-             QStringLiteral("選択中のページを、名前をつけて選んだ番号のお気に入りに登録します"));
 
     // The toolbar: each button is named by its caption and says what it does.
     tbToolBar->setAccessibleName(QStringLiteral("ツールバー"));

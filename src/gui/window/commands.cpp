@@ -14,7 +14,7 @@ void form1::TogglePanel(QGroupBox *panel)
 {
     // At most one panel is open: the given one opens in place of any other, or
     // closes when it is the one open. The fields keep what was typed.
-    const std::array<QGroupBox *, 5> panels = actionPanels();
+    const QList<QGroupBox *> panels = actionPanels();
     if (!panel->isHidden()) {
         for (QGroupBox *each : panels)
             each->hide();
@@ -45,7 +45,10 @@ void form1::RunToolbarCommand(QAction *button)
     // Keys are compared exactly, so "back" is not "Back".
     for (const ToolbarButton *row = toolbarButtonsBegin(); row != toolbarButtonsEnd(); ++row) {
         if (key == QLatin1String(row->key)) {
-            row->run(*this);
+            if (row->panel)
+                TogglePanel(this->*(row->panel));
+            else
+                report(row->run(*this));
             return;
         }
     }

@@ -31,10 +31,12 @@ void form1::createFindBar()
     findAction = toolsMenu->addAction(u"ソース内を検索"_s);
     findAction->setObjectName(u"findAction"_s);
     findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    connect(findAction, &QAction::triggered, this, [this] {
-        if (RichTextBox1->isVisible())
-            findBar->open();
-    });
+}
+
+void form1::openFindBar()
+{
+    if (RichTextBox1->isVisible())
+        findBar->open();
 }
 
 void form1::createLivePreview()
@@ -54,55 +56,47 @@ void form1::createLivePreview()
     toolsMenu->addAction(liveToggle);
     liveToggle->setText(u"ライブプレビュー"_s);
     liveToggle->setIconText(u"ライブ"_s);
-    connect(liveToggle, &QAction::toggled, livePreview, &LivePreview::setOn);
-    connect(livePreview, &LivePreview::failed, this,
-            [this](const QString &reason) { report(Status::failure(reason)); });
 }
 
 void form1::createFolderWatch()
 {
+    // Watches the folder Combo1 lists, whenever the lists are filled from a
+    // folder, and the page shown with the files it uses and the document the
+    // editor shows, noted as each navigation completes (and by 保存・更新 itself).
     folderWatch = new FolderWatch(this);
+}
 
-    // The folder Combo1 lists: whenever the lists are filled from a folder.
-    connect(Combo1->list()->model(), &QAbstractItemModel::modelReset, this,
-            [this] { folderWatch->watchFolder(File1->Path()); });
-
+void form1::followListedFolder()
+{
     // Both lists filled again as the folder is followed, the highlighted name
     // kept highlighted and the list where it was; CurrentFile stays. While the
     // folder is gone both lists are empty, and the status bar says why.
-    connect(folderWatch, &FolderWatch::folderChanged, this, [this] {
-        if (File1->Path() != folderWatch->folder())
-            return;
-        const int row = Combo1->ListIndex();
-        const QString highlighted = row >= 0 ? Combo1->entries().value(row) : QString();
-        const int scrolled = Combo1->list()->verticalScrollBar()->value();
-        report(File1->Reread());
-        Combo1->setEntries(File1->names());
-        Combo1->list()->selectRow(highlighted.isEmpty() ? -1
-                                                        : int(File1->names().indexOf(highlighted)));
-        Combo1->list()->verticalScrollBar()->setValue(scrolled);
-    });
+    if (File1->Path() != folderWatch->folder())
+        return;
+    const int row = Combo1->ListIndex();
+    const QString highlighted = row >= 0 ? Combo1->entries().value(row) : QString();
+    const int scrolled = Combo1->list()->verticalScrollBar()->value();
+    report(File1->Reread());
+    Combo1->setEntries(File1->names());
+    Combo1->list()->selectRow(highlighted.isEmpty() ? -1
+                                                    : int(File1->names().indexOf(highlighted)));
+    Combo1->list()->verticalScrollBar()->setValue(scrolled);
+}
 
-    // The page shown and the files it uses, and the document the editor shows,
-    // noted as each navigation completes (and by 保存・更新 itself).
-    connect(WebBrowser1, &BrowserView::NavigateComplete2, this, [this] { watchShownPage(); });
-    connect(folderWatch, &FolderWatch::failed, this,
-            [this](const QString &reason) { report(Status::failure(reason)); });
-    connect(folderWatch, &FolderWatch::filesChanged, this, [this](const QStringList &changed) {
-        const QString document = QDir::fromNativeSeparators(m_shownDocument);
-        if (!document.isEmpty() && changed.contains(document))
-            report(Status::failure(
-                RichTextBox1->isModified()
-                    ? u"編集中の文書がディスク上で変更されました。エディターの未保存の内容はそのままです"_s
-                    : u"編集中の文書がディスク上で変更されました。エディターの内容は読み込んだときのままです"_s));
-        // The preview shows the page again, at its place, unless it follows the editor.
-        const QStringList used = WebBrowser1->LocalFiles();
-        const bool pageChanged =
-            std::any_of(changed.cbegin(), changed.cend(),
-                        [&](const QString &file) { return used.contains(file); });
-        if (pageChanged && !livePreview->isOn() && !WebBrowser1->Busy())
-            WebBrowser1->Refresh();
-    });
+void form1::followChangedFiles(const QStringList &changed)
+{
+    const QString document = QDir::fromNativeSeparators(m_shownDocument);
+    if (!document.isEmpty() && changed.contains(document))
+        report(Status::failure(
+            RichTextBox1->isModified()
+                ? u"編集中の文書がディスク上で変更されました。エディターの未保存の内容はそのままです"_s
+                : u"編集中の文書がディスク上で変更されました。エディターの内容は読み込んだときのままです"_s));
+    // The preview shows the page again, at its place, unless it follows the editor.
+    const QStringList used = WebBrowser1->LocalFiles();
+    const bool pageChanged = std::any_of(changed.cbegin(), changed.cend(),
+                                         [&](const QString &file) { return used.contains(file); });
+    if (pageChanged && !livePreview->isOn() && !WebBrowser1->Busy())
+        WebBrowser1->Refresh();
 }
 
 void form1::watchShownPage()

@@ -1,4 +1,5 @@
 #include "window/form1.h"
+#include "window/actionpanels.h"
 #include "window/menuitems.h"
 #include "window/toolbarbuttons.h"
 
@@ -6,11 +7,16 @@
 #include "components/shadowtext.h"
 #include "components/sourceeditor.h"
 #include "components/webenginebrowser.h"
+#include "editing/draftbar.h"
+#include "editing/draftkeeper.h"
+#include "editing/livepreview.h"
 #include "files/filelist.h"
+#include "files/folderwatch.h"
 #include "files/pathrules.h"
 #include "window/controls.h"
 #include "window/twips.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +27,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -49,18 +56,6 @@ QGroupBox *panel(QWidget *parent, const char *name, const QString &caption, doub
     auto *frame = designed(new QGroupBox(caption, parent), name, 9840, 600, width, 1455);
     frame->hide();
     return frame;
-}
-
-QLabel *label(QWidget *parent, const char *name, const QString &text, double left, double top,
-              double width, double height)
-{
-    return designed(new QLabel(text, parent), name, left, top, width, height);
-}
-
-QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, double left, double top,
-                   double width, double height)
-{
-    return designed(new QLineEdit(text, parent), name, left, top, width, height);
 }
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption, double left,
@@ -128,13 +123,13 @@ form1::form1(BrowserView *browser, QWidget *parent)
     createMenus();
     createStatusBar();
     createTimer();
-    nameControlsForAssistiveTools();
-    bindEvents();
     createFindBar();
     createLivePreview();
     createFolderWatch();
     createDrafts();
     createKeys();
+    nameControlsForAssistiveTools();
+    bindEvents();
     placeWindow();
     showSaveTarget();
 }
@@ -215,55 +210,48 @@ void form1::createChoosers()
 
 void form1::createPanels()
 {
-    Frame1 = panel(m_client, "Frame1", QStringLiteral("ファイル作成モード"), 3495);
-    Label5 = label(Frame1, "Label5", QStringLiteral("ファイル名"), 120, 240, 855, 255);
-    Text5 = textBox(Frame1, "Text5", QString(), 960, 232, 2415, 270);
-    Text5->setToolTip(QStringLiteral("拡張子は自動でつきます"));
-    static const char *const optionNames[] = {"Option1_0", "Option1_1", "Option1_2"};
-    static const char16_t *const optionTexts[] = {u"ファイルを新規作成", u"現行ファイルを複製",
-                                                  u"フォルダを作成"};
-    for (int i = 0; i < 3; ++i) {
-        Option1[i] = designed(new QRadioButton(QString::fromUtf16(optionTexts[i]), Frame1),
-                              optionNames[i], 120, 600 + 240 * i, 1815, 255);
+    for (const ActionPanel *row = actionPanelsBegin(); row != actionPanelsEnd(); ++row)
+        this->*(row->member) =
+            panel(m_client, row->name, QString::fromUtf16(row->caption), row->width);
+    for (const PanelControl *row = panelControlsBegin(); row != panelControlsEnd(); ++row) {
+        QWidget *control = row->make(*this, this->*(row->panel));
+        control->setObjectName(QLatin1String(row->name));
+        twips::setGeometry(control, row->place);
+        const QString caption = QString::fromUtf16(row->caption);
+        if (auto *label = qobject_cast<QLabel *>(control)) {
+            label->setText(caption);
+            label->setWordWrap(row->wraps);
+            if (row->wraps)
+                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        } else if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+            button->setText(caption);
+        } else if (auto *field = qobject_cast<QLineEdit *>(control)) {
+            field->setText(caption);
+        } else if (auto *chooser = qobject_cast<QComboBox *>(control)) {
+            // The favorites' slots, none chosen until the state is restored.
+            chooser->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                               QStringLiteral("4"), QStringLiteral("5")});
+            chooser->setCurrentIndex(-1);
+        }
+        if (row->toolTip)
+            control->setToolTip(QString::fromUtf16(row->toolTip));
+        m_panelControls.append(control);
     }
+    // A new page is what the create panel makes unless told otherwise.
     Option1[0]->setChecked(true);
-    Command6 = button(Frame1, "Command6", QStringLiteral("作成"), 2040, 600, 1335, 735);
+}
 
-    Frame2 = panel(m_client, "Frame2", QStringLiteral("ファイル削除モード"), 3495);
-    Label2 =
-        label(Frame2, "Label2",
-              QStringLiteral(
-                  "表示中のファイルを削除します。　　　　　　ゴミ箱に入らず直接削除されます。"),
-              120, 360, 3255, 495);
-    Label2->setWordWrap(true);
-    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Command3 = button(Frame2, "Command3", QStringLiteral("削除"), 720, 840, 1935, 495);
+QWidget *form1::panelControl(const PanelControl *row) const
+{
+    return m_panelControls.at(row - panelControlsBegin());
+}
 
-    Frame3 = panel(m_client, "Frame3", QStringLiteral("ファイル名変更モード"), 3375);
-    Label3 = label(Frame3, "Label3", QStringLiteral("変更後ファイル名"), 120, 240, 1455, 255);
-    Text3 = textBox(Frame3, "Text3", QStringLiteral("Text3"), 120, 480, 3135, 270);
-    Command4 = button(Frame3, "Command4", QStringLiteral("ファイル名変更"), 720, 840, 1935, 495);
-
-    Frame4 = panel(m_client, "Frame4", QStringLiteral("文字列置換モード"), 3495);
-    Label1 = label(Frame4, "Label1", QStringLiteral("検索する文字列"), 120, 310, 1335, 270);
-    Text2 = textBox(Frame4, "Text2", QString(), 1410, 300, 1935, 270);
-    Label4 = label(Frame4, "Label4", QStringLiteral("置換する文字列"), 120, 610, 1335, 255);
-    Text4 = textBox(Frame4, "Text4", QString(), 1410, 600, 1935, 270);
-    Command5 = button(Frame4, "Command5", QStringLiteral("置換"), 120, 960, 1215, 375);
-    Check1 = designed(new QCheckBox(QStringLiteral("選択範囲のみ置換"), Frame4), "Check1", 1440,
-                      1020, 1815, 255);
-
-    Frame5 = panel(m_client, "Frame5", QStringLiteral("お気に入り編集モード"), 3495);
-    Label6 = label(Frame5, "Label6", QStringLiteral("名前"), 120, 240, 495, 255);
-    Text6 = textBox(Frame5, "Text6", QString(), 600, 232, 2775, 270);
-    Text6->setToolTip(QStringLiteral("拡張子は自動でつきます"));
-    Label7 = label(Frame5, "Label7", QStringLiteral("登録する場所"), 120, 600, 1215, 255);
-    Combo2 = designed(new QComboBox(Frame5), "Combo2", 1320, 600, 2055, 300);
-    Combo2->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                      QStringLiteral("4"), QStringLiteral("5")});
-    Combo2->setCurrentIndex(-1);
-    Command7 = button(Frame5, "Command7", QStringLiteral("現在のページをお気に入りに追加"), 240,
-                      960, 3015, 375);
+QList<QGroupBox *> form1::actionPanels() const
+{
+    QList<QGroupBox *> panels;
+    for (const ActionPanel *row = actionPanelsBegin(); row != actionPanelsEnd(); ++row)
+        panels.append(this->*(row->member));
+    return panels;
 }
 
 void form1::createPanes()
@@ -361,8 +349,9 @@ void form1::createTimer()
 
 void form1::bindEvents()
 {
-    // Which event runs which operation; every binding is made here, once. A user
-    // action starts with a clear message area.
+    // Which event runs which operation: every binding of the window is made here,
+    // once, and each event has one binding, so their order does not matter. A
+    // user action starts with a clear message area.
     auto user = [this](auto operation) {
         return [this, operation] {
             startUserAction();
@@ -372,7 +361,9 @@ void form1::bindEvents()
                 operation();
         };
     };
+    auto told = [this](const QString &reason) { report(Status::failure(reason)); };
 
+    // The toolbar, the menus and the action panels, from their rows.
     connect(tbToolBar, &QToolBar::actionTriggered, this, [this](QAction *button) {
         // The live preview's toggle, after the designed buttons, has no key to route.
         if (button == liveToggle)
@@ -384,12 +375,21 @@ void form1::bindEvents()
         connect(this->*(row->member), &QAction::triggered, this, [this, row] {
             if (row->userAction)
                 startUserAction();
-            row->run(*this);
+            if (row->panel)
+                TogglePanel(this->*(row->panel));
+            else
+                report(row->run(*this));
         });
     }
     for (int slot = 0; slot < 5; ++slot)
         connect(M2_[slot], &QAction::triggered, this, user([this, slot] { RecallFavorite(slot); }));
+    for (const PanelControl *row = panelControlsBegin(); row != panelControlsEnd(); ++row) {
+        if (row->run)
+            connect(qobject_cast<QAbstractButton *>(panelControl(row)), &QAbstractButton::clicked,
+                    this, user([this, row] { return row->run(*this); }));
+    }
 
+    // The chooser row and the address box.
     connect(Drive1, &DriveList::DriveChanged, this, [this](const QString &folder) {
         startUserAction();
         report(Dir1->setPath(folder));
@@ -401,8 +401,9 @@ void form1::bindEvents()
     connect(File1, &FileList::Click, this, [this] { TakeFileSelection(); });
     connect(Combo1, &FileChooser::Click, this, user([this] { SelectFileEntry(); }));
     connect(Combo1, &FileChooser::DblClick, this, user([this] { return OpenSelectedFile(); }));
+    connect(Command1, &QPushButton::clicked, this, user([this] { SaveAndUpdate(); }));
     connect(Text1, &AddressBox::Click, this, [this] {
-        if (!SuppressNavigate)
+        if (!m_suppressNavigate)
             startUserAction();
         report(NavigateToAddress());
     });
@@ -412,27 +413,44 @@ void form1::bindEvents()
         startUserAction();
         report(NavigateToAddress());
     });
-    connect(Command1, &QPushButton::clicked, this, user([this] { SaveAndUpdate(); }));
-    connect(Command5, &QPushButton::clicked, this, user([this] { ReplaceText(); }));
-    connect(Command6, &QPushButton::clicked, this, user([this] { CreateEntry(); }));
-    connect(Command3, &QPushButton::clicked, this, user([this] { return DeleteSelectedFile(); }));
-    connect(Command4, &QPushButton::clicked, this, user([this] { return RenameSelectedFile(); }));
-    connect(Command7, &QPushButton::clicked, this, user([this] { AddFavorite(); }));
 
+    // The preview. A navigation that completes is shown, and the page and the
+    // files it uses are followed on disk.
     connect(timTimer, &QTimer::timeout, this, [this] { PollBusy(); });
     connect(WebBrowser1, &BrowserView::StatusTextChange, this,
             [this](const QString &text) { ShowStatusText(text); });
     connect(WebBrowser1, &BrowserView::DownloadComplete, this, [this] { FinishDownload(); });
-    connect(WebBrowser1, &BrowserView::NavigateComplete2, this, [this] { FinishNavigation(); });
+    connect(WebBrowser1, &BrowserView::NavigateComplete2, this, [this] {
+        FinishNavigation();
+        watchShownPage();
+    });
     // The preview lost the process that draws its page: the user is told why, and
     // how to get the page back.
-    connect(WebBrowser1, &BrowserView::RendererTerminated, this,
-            [this](const QString &reason) { report(Status::failure(reason)); });
+    connect(WebBrowser1, &BrowserView::RendererTerminated, this, told);
     // What a page asked of the user, which the preview answers itself.
-    connect(WebBrowser1, &BrowserView::Notice, this,
-            [this](const QString &sentence) { report(Status::failure(sentence)); });
+    connect(WebBrowser1, &BrowserView::Notice, this, told);
 
+    // The editor, its find bar, its drafts and the live preview.
     connect(RichTextBox1, &QsciScintilla::modificationChanged, this, [this] { showSaveTarget(); });
+    connect(findAction, &QAction::triggered, this, [this] { openFindBar(); });
+    connect(draftKeeper, &DraftKeeper::failed, this, told);
+    connect(draftBar, &DraftBar::restoreChosen, this, user([this] { restoreDraft(); }));
+    connect(draftBar, &DraftBar::discardChosen, this, user([this] { discardDraft(); }));
+    connect(liveToggle, &QAction::toggled, livePreview, &LivePreview::setOn);
+    connect(livePreview, &LivePreview::failed, this, told);
+
+    // The listed folder and the files shown, followed on disk.
+    connect(Combo1->list()->model(), &QAbstractItemModel::modelReset, this,
+            [this] { folderWatch->watchFolder(File1->Path()); });
+    connect(folderWatch, &FolderWatch::folderChanged, this, [this] { followListedFolder(); });
+    connect(folderWatch, &FolderWatch::filesChanged, this,
+            [this](const QStringList &changed) { followChangedFiles(changed); });
+    connect(folderWatch, &FolderWatch::failed, this, told);
+
+    // The keys beside the designed ones.
+    connect(stopKey, &QAction::triggered, toolbarAction("Stop"), &QAction::trigger);
+    connect(addressKey, &QAction::triggered, this, [this] { focusAddressBox(); });
+    connect(menuKey, &QAction::triggered, this, [this] { openMenuBar(); });
 }
 
 void form1::dockBars()

@@ -15,6 +15,7 @@
 #include <memory>
 
 class AddressBox;
+struct PanelControl;
 class BrowserView;
 class FindBar;
 class FolderWatch;
@@ -61,20 +62,27 @@ public:
     QString message() const;
     QString saveTarget() const;
 
-    // ---- Form-level state, in declaration order
-    bool SuppressNavigate = false; // set while the history is rewritten: Text1's click is ignored
-    QString FileFolder;            // the listed folder, a root without its separator
-    QString SettingsPath;          // the settings file being written
+    // ---- Form-level state, read under its design names. Only the window's own
+    // operations change it: each through the one place that also shows it.
+    // Set while the history is rewritten: Text1's click is ignored.
+    bool SuppressNavigate() const { return m_suppressNavigate; }
+    // The listed folder, a root without its separator (DeriveFileFolder).
+    const QString &FileFolder() const { return m_fileFolder; }
+    // The settings file last written.
+    const QString &SettingsPath() const { return m_settingsPath; }
     // The document that 保存・更新 writes to; set only through setCurrentFile,
     // which shows it in the status bar.
     const QString &CurrentFile() const { return m_currentFile; }
     void setCurrentFile(const QString &file);
-    qint16 ViewMode = ViewSplit; // which layout formulas LayoutPanes uses
+    // Which layout formulas LayoutPanes uses (ShowSplit, ShowHtmlOnly, ShowCodeOnly).
+    qint16 ViewMode() const { return m_viewMode; }
     // The window placement last read from DATA.ini.
-    qint16 SavedState = 0;
-    qint32 SavedHeight = 0;
-    qint32 SavedWidth = 0;
-    settings::Favorites Favorites; // [field][slot]: name, tree path, list folder, document
+    qint16 SavedState() const { return m_savedState; }
+    qint32 SavedHeight() const { return m_savedHeight; }
+    qint32 SavedWidth() const { return m_savedWidth; }
+    // [field][slot]: name, tree path, list folder, document; shown by the
+    // favorites' menu items and slot chooser (showFavoriteNames).
+    const settings::Favorites &Favorites() const { return m_favorites; }
 
     // ---- Controls, by where they sit, under their numbered names (each also the
     // widget's objectName); the comment says what each is for.
@@ -149,6 +157,8 @@ public:
     QMenu *toolsMenu = nullptr;         // ツール: find in the source, live preview
     QAction *findAction = nullptr;      // ソース内を検索 (Ctrl+F)
     QAction *addressKey = nullptr;      // Alt+D, F6: the caret into the address box
+    QAction *stopKey = nullptr;         // Esc in the preview: 中止
+    QAction *menuKey = nullptr;         // F10: the menu bar
     QAction *liveToggle = nullptr;      // ライブプレビュー: toolbar toggle and menu item
     FindBar *findBar = nullptr;         // under the editor's text
     LivePreview *livePreview = nullptr; // the preview following the editor's text
@@ -200,11 +210,10 @@ public:
     // The toolbar button with the routing key (window/toolbarbuttons.h); a key no
     // row has ends the program, as a mistake in the program's own code.
     QAction *toolbarAction(const char *key) const;
-    // The five action panels, Frame1 to Frame5.
-    std::array<QGroupBox *, 5> actionPanels() const
-    {
-        return {Frame1, Frame2, Frame3, Frame4, Frame5};
-    }
+    // The five action panels, Frame1 to Frame5, and the control a row of the
+    // panels' table made (window/actionpanels.h).
+    QList<QGroupBox *> actionPanels() const;
+    QWidget *panelControl(const PanelControl *row) const;
     void TogglePanel(QGroupBox *panel);
     void ExitProgram();
     void RunToolbarCommand(QAction *button);
@@ -232,6 +241,12 @@ private:
     void dockBars();
     // The page shown, the files it uses and the editor's document, followed on disk.
     void watchShownPage();
+    void followListedFolder();
+    void followChangedFiles(const QStringList &changed);
+    // The keys beside the designed ones.
+    void openFindBar();
+    void focusAddressBox();
+    void openMenuBar();
 
     void setVisible(bool visible) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -274,12 +289,24 @@ private:
     Qt::WindowStates windowStateFromRecord(qint16 state) const;
     qint16 windowStateRecord() const;
 
+    // The form-level state (read above).
+    bool m_suppressNavigate = false;
+    QString m_fileFolder;
+    QString m_settingsPath;
+    QString m_currentFile;
+    qint16 m_viewMode = ViewSplit;
+    qint16 m_savedState = 0;
+    qint32 m_savedHeight = 0;
+    qint32 m_savedWidth = 0;
+    settings::Favorites m_favorites;
+
     QWidget *m_client = nullptr;
     // The toolbar's buttons, one for each row of the table, in its order.
     QList<QAction *> m_toolbarActions;
+    // The panels' controls, one for each row of their table, in its order.
+    QList<QWidget *> m_panelControls;
     ElidingLabel *m_messageArea = nullptr;
     ElidingLabel *m_saveTarget = nullptr;
-    QString m_currentFile;
     // The document the editor shows: the one last loaded into it, or saved from it;
     // set only through editorShows, which shows it beside the save target.
     QString m_shownDocument;

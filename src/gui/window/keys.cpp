@@ -10,6 +10,7 @@
 #include "components/sourceeditor.h"
 #include "editing/draftbar.h"
 #include "editing/findbar.h"
+#include "window/actionpanels.h"
 #include "window/controls.h"
 #include "window/form1.h"
 #include "window/menuitems.h"
@@ -97,12 +98,11 @@ void form1::createKeys()
     }
     QAction *stop = toolbarAction("Stop");
     // Esc stops a load only in the preview; elsewhere it stays the focused control's.
-    auto *stopKey = new QAction(this);
+    stopKey = new QAction(this);
     stopKey->setObjectName(QStringLiteral("stopKey"));
     stopKey->setShortcut(QKeySequence(Qt::Key_Escape));
     stopKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     WebBrowser1->addAction(stopKey);
-    connect(stopKey, &QAction::triggered, stop, &QAction::trigger);
     stop->setToolTip(withKeys(stop->toolTip(), {stopKey->shortcut()}));
 
     // The menu items' keys, from their rows (the replace panel's Ctrl+H).
@@ -116,21 +116,13 @@ void form1::createKeys()
     addressKey->setObjectName(QStringLiteral("addressKey"));
     addressKey->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_D), QKeySequence(Qt::Key_F6)});
     addAction(addressKey);
-    connect(addressKey, &QAction::triggered, this, [this] {
-        Text1->setFocus(Qt::ShortcutFocusReason);
-        Text1->lineEdit()->selectAll();
-    });
     Text1->setToolTip(withKeys(QStringLiteral("アドレス"), addressKey->shortcuts()));
 
     // F10 opens the menu bar, whose menus the arrow keys then go through.
-    auto *menuKey = new QAction(this);
+    menuKey = new QAction(this);
     menuKey->setObjectName(QStringLiteral("menuKey"));
     menuKey->setShortcut(QKeySequence(Qt::Key_F10));
     addAction(menuKey);
-    connect(menuKey, &QAction::triggered, this, [this] {
-        menuBar()->setFocus(Qt::ShortcutFocusReason);
-        menuBar()->setActiveAction(M1->menuAction());
-    });
 
     // Tab in reading order: the chooser row, the address box, the draft bar above
     // the editor, the editor and its find bar, the preview, then the panel that is
@@ -142,10 +134,27 @@ void form1::createKeys()
         Command1,    Text1, draftBar->restoreButton(), draftBar->discardButton(),
         RichTextBox1};
     order += findBar->fields();
-    order << WebBrowser1 << Text5 << Option1[0] << Option1[1] << Option1[2] << Command6 << Command3
-          << Text3 << Command4 << Text2 << Text4 << Command5 << Check1 << Text6 << Combo2
-          << Command7;
+    order << WebBrowser1;
+    for (const PanelControl *row = panelControlsBegin(); row != panelControlsEnd(); ++row) {
+        QWidget *control = panelControl(row);
+        if (control->focusPolicy() & Qt::TabFocus)
+            order << control;
+    }
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
     RichTextBox1->installEventFilter(new LeaveWithCtrlTab(this));
+}
+
+void form1::focusAddressBox()
+{
+    // The caret into the address box with its text selected, as browsers do.
+    Text1->setFocus(Qt::ShortcutFocusReason);
+    Text1->lineEdit()->selectAll();
+}
+
+void form1::openMenuBar()
+{
+    // The menu bar's first menu, whose neighbours the arrow keys then go through.
+    menuBar()->setFocus(Qt::ShortcutFocusReason);
+    menuBar()->setActiveAction(M1->menuAction());
 }

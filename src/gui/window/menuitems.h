@@ -1,13 +1,16 @@
 // The designed menu items of ファイル編集 and of the menu bar itself, one row each
 // in the order shown, with everything about an item: the member that keeps it,
-// its design name, caption, place, key and operation. Building the menus, the
-// bindings and the keys read these rows. The favorites' five items are made from
-// their slots.
+// its design name, caption, place, key, and the panel it opens or the
+// operation it runs. Building the menus, the bindings and the keys read these
+// rows. The favorites' five items are made from their slots.
 #pragma once
+
+#include "common/status.h"
 
 #include <QKeyCombination>
 
 class QAction;
+class QGroupBox;
 class form1;
 
 struct MenuItem {
@@ -17,7 +20,9 @@ struct MenuItem {
     bool inFileMenu; // in ファイル編集, or a command of the menu bar itself
     bool separatorBefore;
     QKeyCombination shortcut; // none when empty
-    void (*run)(form1 &window);
+    // What choosing it does: open or close an action panel, or run an operation.
+    QGroupBox *form1::*panel;
+    Status (*run)(form1 &window);
     // The operation starts a user action (clears the messages); 終了 does not.
     bool userAction = true;
 };

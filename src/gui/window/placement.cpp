@@ -57,13 +57,13 @@ void form1::placeAsShown()
 
 bool form1::readPlacement()
 {
-    settings::Placement placement{SavedState, SavedHeight, SavedWidth};
+    settings::Placement placement{m_savedState, m_savedHeight, m_savedWidth};
     if (!settings::readPlacementFile(settings::pathInCurrentDirectory(settings::PlacementFileName),
                                      &placement))
         return false;
-    SavedState = placement.state;
-    SavedHeight = placement.height;
-    SavedWidth = placement.width;
+    m_savedState = placement.state;
+    m_savedHeight = placement.height;
+    m_savedWidth = placement.width;
     return true;
 }
 
@@ -71,12 +71,12 @@ void form1::applyPlacement()
 {
     // A state the window does not have is refused; so is a size while the
     // window is maximized or minimized.
-    if (SavedState < 0 || SavedState > 2)
+    if (m_savedState < 0 || m_savedState > 2)
         return;
-    setWindowState(windowStateFromRecord(SavedState));
-    if (SavedState != 0)
+    setWindowState(windowStateFromRecord(m_savedState));
+    if (m_savedState != 0)
         return;
-    const QSize outer = shownOuterSize(SavedWidth, SavedHeight);
+    const QSize outer = shownOuterSize(m_savedWidth, m_savedHeight);
     const QSize frame = frameGeometry().size() - size();
     resize(outer.width() - frame.width(), height());
     resize(width(), outer.height() - frame.height());
@@ -138,9 +138,9 @@ qint16 form1::windowStateRecord() const
 void form1::writePlacement()
 {
     // An unwritable current directory is skipped without a word.
-    SettingsPath = settings::pathInCurrentDirectory(settings::PlacementFileName);
+    m_settingsPath = settings::pathInCurrentDirectory(settings::PlacementFileName);
     const QRect outer = frameGeometry();
-    settings::writePlacementFile(SettingsPath, windowStateRecord(),
+    settings::writePlacementFile(m_settingsPath, windowStateRecord(),
                                  std::lround(twips::fromPixelsY(outer.height())),
                                  std::lround(twips::fromPixelsX(outer.width())));
 }

@@ -1,20 +1,22 @@
-// The operations a row of the window's tables of controls names: open or close
-// an action panel, or run one of the window's operations.
+// The operations a row of the window's tables of controls names: one of the
+// window's operations, whose outcome the caller reports. An operation that
+// cannot fail succeeds.
 #pragma once
 
 #include "window/form1.h"
 
+#include <type_traits>
+
 namespace rowoperation {
 
-// Opens the panel, or closes it when it is the one open.
-template <QGroupBox *form1::*Panel> void toggle(form1 &window)
+template <auto Operation> Status run(form1 &window)
 {
-    window.TogglePanel(window.*Panel);
-}
-
-template <void (form1::*Operation)()> void run(form1 &window)
-{
-    (window.*Operation)();
+    if constexpr (std::is_same_v<decltype((window.*Operation)()), Status>) {
+        return (window.*Operation)();
+    } else {
+        (window.*Operation)();
+        return Status::success();
+    }
 }
 
 } // namespace rowoperation
