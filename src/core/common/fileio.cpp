@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -468,6 +469,23 @@ Attempt failed(const QString &what, const QString &shown, int error)
             Status::failure(u"%1: %2 (%3)"_s.arg(what, shown, describeError(error)))};
 }
 
+// ---- The new file of a save by rename ----
+
+// The new file, open for writing, and its name in the target's folder: empty while
+// it has none (an unnamed file is named only once it is whole).
+struct NewFile {
+    int fd = -1;
+    QByteArray named;
+};
+
+#ifdef O_TMPFILE
+
+// A new file in the folder that has no name yet; -1 with errno on failure.
+int openUnnamedFile(const QByteArray &folder)
+{
+    return ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
 // Links the open file under a name in the folder; false with errno on failure.
 bool linkOpenFile(int fd, const QByteArray &link)
 {
@@ -476,6 +494,39 @@ bool linkOpenFile(int fd, const QByteArray &link)
         return true;
     // Without /proc, a process that may read any folder links the file itself.
     return errno == ENOENT && ::linkat(fd, "", AT_FDCWD, link.constData(), AT_EMPTY_PATH) == 0;
+}
+
+#else
+
+// A system without unnamed files answers as a file system without them does: every
+// new file is then named when it is made, and none is ever linked afterwards.
+int openUnnamedFile(const QByteArray &)
+{
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+bool linkOpenFile(int, const QByteArray &)
+{
+    errno = EOPNOTSUPP;
+    return false;
+}
+
+#endif
+
+// A new file under a name of its own, with a random part so that two saves never
+// share it; -1 with errno when the folder takes none.
+int openNamedFile(const Target &target, QByteArray *named)
+{
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 16; ++tries) {
+        *named = randomSavingName(target.name);
+        fd = ::open(target.inFolder(*named).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    return fd;
 }
 
 // Names the unnamed new file at the last moment: the program's own name for the
@@ -504,85 +555,110 @@ bool nameUnnamedFile(int fd, const Target &target, QByteArray *named, int *error
     return false;
 }
 
+// A folder that takes no new file from this user: the file that is there can still
+// be written in place.
+bool cannotTakeNewFile(const Target &target, int error)
+{
+    return target.exists && (error == EACCES || error == EPERM);
+}
+
+// Opens the new file of a save: an unnamed one where the file system has them,
+// else one under a name of its own, once what interrupted saves of the document
+// left beside it is removed. Nothing when the file is open; otherwise the outcome
+// of the save, InPlace where the folder takes no new file but the target is there.
+std::optional<Attempt> openNewFile(const Target &target, const QString &shown, NewFile *file)
+{
+    file->fd = openUnnamedFile(target.folder);
+    if (file->fd >= 0)
+        return std::nullopt;
+    if (cannotTakeNewFile(target, errno))
+        return Attempt{Outcome::InPlace};
+    // Any other failure: the file system may have no unnamed files.
+    removeLeftovers(target, true);
+    file->fd = openNamedFile(target, &file->named);
+    if (file->fd >= 0)
+        return std::nullopt;
+    if (cannotTakeNewFile(target, errno))
+        return Attempt{Outcome::InPlace};
+    return failed(u"保存先のフォルダーに書き込めません"_s, shown, errno);
+}
+
+// A new file given up on loses its name, when it has one.
+void discardNewFile(const Target &target, const NewFile &file)
+{
+    if (!file.named.isEmpty())
+        ::unlink(target.inFolder(file.named).constData());
+}
+
+#ifdef RENAME_EXCHANGE
+
+// The new file and the old one trade names at once; then the old one loses its
+// name, and its blocks are freed only when it is closed. A rename over the old
+// file would free them while the new one still has its own name, a moment in which
+// an interruption leaves that name behind. False, with nothing changed, where the
+// file system cannot trade names.
+bool tradeNamesWithOld(const Target &target, const QByteArray &temporary)
+{
+    const Descriptor oldFile(::open(target.path.constData(), O_RDONLY | O_CLOEXEC));
+    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.path.constData(),
+                    RENAME_EXCHANGE) != 0)
+        return false;
+    ::unlink(temporary.constData());
+    syncFolder(target.folder);
+    return true;
+}
+
+#else
+
+// Without an exchange of names, the new file is renamed over the old one.
+bool tradeNamesWithOld(const Target &, const QByteArray &)
+{
+    return false;
+}
+
+#endif
+
+// The new file, whole and named, takes the target's place; the folder is flushed.
+Attempt putInPlace(const Target &target, const NewFile &file, const QString &shown)
+{
+    const QByteArray temporary = target.inFolder(file.named);
+    if (target.exists && tradeNamesWithOld(target, temporary))
+        return {Outcome::Written};
+    if (::rename(temporary.constData(), target.path.constData()) != 0) {
+        const int renameError = errno;
+        discardNewFile(target, file);
+        return failed(u"ファイルを保存できません"_s, shown, renameError);
+    }
+    syncFolder(target.folder);
+    return {Outcome::Written};
+}
+
 // A new file in the target's folder that takes the target's place by a rename.
 // Where that would change what the file is, the outcome is InPlace and nothing
 // was changed.
 Attempt replaceByRename(const Target &target, const QByteArray &bytes, const QString &shown)
 {
-    const auto cannotTakeNewFile = [&](int error) {
-        return target.exists && (error == EACCES || error == EPERM);
-    };
-    [[maybe_unused]] bool unnamed = false;
-    QByteArray named;
-    int fd = -1;
-#ifdef O_TMPFILE
-    fd = ::open(target.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    unnamed = fd >= 0;
-    if (fd < 0 && cannotTakeNewFile(errno))
-        return {Outcome::InPlace};
-        // Any other failure: the file system may have no unnamed files.
-#endif
-    if (fd < 0) {
-        removeLeftovers(target, true);
-        for (int tries = 0; fd < 0 && tries < 16; ++tries) {
-            named = randomSavingName(target.name);
-            fd = ::open(target.inFolder(named).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                        0666);
-            if (fd < 0 && errno != EEXIST)
-                break;
-        }
-        if (fd < 0) {
-            if (cannotTakeNewFile(errno))
-                return {Outcome::InPlace};
-            return failed(u"保存先のフォルダーに書き込めません"_s, shown, errno);
-        }
-    }
-    const Descriptor file(fd);
-    holdNewFile(fd);
-    const auto discard = [&] {
-        if (!named.isEmpty())
-            ::unlink(target.inFolder(named).constData());
-    };
+    NewFile file;
+    if (const std::optional<Attempt> withoutNewFile = openNewFile(target, shown, &file))
+        return *withoutNewFile;
+    const Descriptor closedAtTheEnd(file.fd);
+    holdNewFile(file.fd);
 
     // The new file takes everything the user set on the old one; one that cannot
     // have all of it is written in place instead.
-    if (target.exists && !takeWhatTheUserSet(target, fd)) {
-        discard();
+    if (target.exists && !takeWhatTheUserSet(target, file.fd)) {
+        discardNewFile(target, file);
         return {Outcome::InPlace};
     }
     int error = 0;
-    if (!writeAll(fd, bytes, 0, &error) || !syncFile(fd, &error)) {
-        discard();
+    if (!writeAll(file.fd, bytes, 0, &error) || !syncFile(file.fd, &error)) {
+        discardNewFile(target, file);
         return failed(u"ファイルに書き込めません"_s, shown, error);
     }
-
-#ifdef O_TMPFILE
-    if (unnamed && !nameUnnamedFile(fd, target, &named, &error))
+    // An unnamed file takes a name in the folder only now that it is whole.
+    if (file.named.isEmpty() && !nameUnnamedFile(file.fd, target, &file.named, &error))
         return failed(u"ファイルを保存できません"_s, shown, error);
-#endif
-    const QByteArray temporary = target.inFolder(named);
-#ifdef RENAME_EXCHANGE
-    // The new file and the old one trade names at once; then the old one loses
-    // its name, and its blocks are freed only when it is closed. A rename over the
-    // old file would free them while the new one still has its own name, a moment
-    // in which an interruption leaves that name behind.
-    if (target.exists) {
-        const Descriptor oldFile(::open(target.path.constData(), O_RDONLY | O_CLOEXEC));
-        if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.path.constData(),
-                        RENAME_EXCHANGE) == 0) {
-            ::unlink(temporary.constData());
-            syncFolder(target.folder);
-            return {Outcome::Written};
-        }
-    }
-#endif
-    if (::rename(temporary.constData(), target.path.constData()) != 0) {
-        const int renameError = errno;
-        discard();
-        return failed(u"ファイルを保存できません"_s, shown, renameError);
-    }
-    syncFolder(target.folder);
-    return {Outcome::Written};
+    return putInPlace(target, file, shown);
 }
 
 // The whole content of an open file.

@@ -1,0 +1,376 @@
+// Telling a document's encoding: the charset a page declares, the statistical
+// detector (uchardet), the test of each candidate, the characters a candidate would
+// write back under other codes, and the counts of the line endings.
+#include "components/encodingdetection.h"
+
+#include "components/encodingtraits.h"
+#include "components/rawbytes.h"
+#include "components/unencodable.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <uchardet/uchardet.h>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace codec::detail;
+
+namespace {
+
+constexpr QStringConverter::Flags DecodeFlags =
+    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
+// How much of the start of a page is searched for its declared charset, and how much
+// of a document the statistical detector is shown.
+constexpr qsizetype DeclarationWindow = 4096;
+constexpr qsizetype DetectionWindow = 1024 * 1024;
+
+// ---- Decoding candidates ----
+
+// The name QStringConverter knows the encoding by (ICU's canonical name for the
+// legacy ones, so "sjis", "CP932" and "windows-31j" all become "Shift_JIS"); empty
+// when the encoding is not available, or when it does not keep ASCII as it is. A
+// browser takes no such encoding from a page (EBCDIC, UTF-7; and the detector names
+// "UTF-16" or "UTF-32" only from a mark, which decoding has already tried), and the
+// line endings are counted on the bytes.
+QByteArray canonicalName(const QByteArray &name)
+{
+    if (name.isEmpty())
+        return {};
+    const QStringDecoder decoder(name.constData());
+    if (!decoder.isValid())
+        return {};
+    const QByteArray canonical(decoder.name());
+    // Unicode's compression schemes write ASCII as it is, but switch into modes in
+    // which any byte, CR and LF too, is part of another character; no browser
+    // reads them.
+    if (canonical == "SCSU" || canonical == "BOCU-1")
+        return {};
+    const QByteArray ascii = QByteArrayLiteral("<meta charset=\"x-y_z.0:9\">\r\n\t ABC");
+    QStringEncoder encoder(canonical.constData());
+    if (encoder.encode(QString::fromLatin1(ascii)) != ascii)
+        return {};
+    return canonical;
+}
+
+// How many bytes at the start of bytes the character was read from: the fewest
+// that decode to it alone; 0 when none do.
+qsizetype readLength(QStringView character, const QByteArray &encoding, QByteArrayView bytes)
+{
+    constexpr qsizetype Longest = 8;
+    for (qsizetype length = 1; length <= std::min(bytes.size(), Longest); ++length) {
+        QString decoded;
+        if (decodeCleanly(encoding, bytes.first(length), &decoded) && decoded == character)
+            return length;
+    }
+    return 0;
+}
+
+// The characters of text that the encoding writes under other bytes than the ones
+// they were read from, once for each time. Each character is looked for at its
+// place in bytes, the bytes it was decoded from; one found under other bytes is
+// passed by the fewest bytes that decode to it. Where even that fails (an encoding
+// with shift states), the walk ends with the characters found so far.
+QString recodedCharacters(QStringView text, const QByteArray &encoding, QByteArrayView bytes)
+{
+    QHash<char32_t, QByteArray> codes;
+    QString recoded;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const QStringView character = text.sliced(i, pair ? 2 : 1);
+        i += character.size();
+        const char32_t key =
+            pair ? QChar::surrogateToUcs4(character[0], character[1]) : character[0].unicode();
+        auto code = codes.constFind(key);
+        if (code == codes.constEnd()) {
+            QStringEncoder encoder(encoding.constData(), encoderFlags(encoding));
+            const QString one = character.toString();
+            code = codes.insert(
+                key, encoder.encode(rotatesControls(encoding) ? controlsForIcu(one) : one));
+        }
+        if (!code->isEmpty() && bytes.sliced(at).startsWith(*code)) {
+            at += code->size();
+            continue;
+        }
+        recoded += character;
+        const qsizetype read = readLength(character, encoding, bytes.sliced(at));
+        if (read == 0)
+            break;
+        at += read;
+    }
+    return recoded;
+}
+
+// The value after "charset" or "encoding" at from: optional blanks, '=', optional
+// blanks, an optional quote, then the name.
+QByteArray valueAfter(const QByteArray &tag, qsizetype from)
+{
+    auto skipBlanks = [&](qsizetype i) {
+        while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\n' ||
+                                  tag[i] == '\r' || tag[i] == '\f'))
+            ++i;
+        return i;
+    };
+    qsizetype i = skipBlanks(from);
+    if (i >= tag.size() || tag[i] != '=')
+        return {};
+    i = skipBlanks(i + 1);
+    if (i < tag.size() && (tag[i] == '"' || tag[i] == '\''))
+        ++i;
+    const qsizetype start = i;
+    while (i < tag.size()) {
+        const char c = tag[i];
+        const bool nameChar = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                              c == '_' || c == '.' || c == ':';
+        if (!nameChar)
+            break;
+        ++i;
+    }
+    return tag.mid(start, i - start);
+}
+
+// ---- Line endings ----
+
+struct LineEndingCounts {
+    qsizetype crLf = 0;
+    qsizetype lf = 0;
+    qsizetype cr = 0;
+};
+
+// For the encodings in which CR and LF are the single bytes 0x0D and 0x0A and never
+// part of another character (UTF-8, the Japanese and the 8-bit encodings): counted on
+// the bytes, which memchr scans far faster than a loop over the text.
+LineEndingCounts countEndings(QByteArrayView bytes)
+{
+    LineEndingCounts counts;
+    const char *const begin = bytes.data();
+    const char *const end = begin + bytes.size();
+    qsizetype lineFeeds = 0;
+    for (const char *p = begin; p < end; ++p) {
+        p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        if (!p)
+            break;
+        ++lineFeeds;
+    }
+    qsizetype returns = 0;
+    for (const char *p = begin; p < end; ++p) {
+        p = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
+        if (!p)
+            break;
+        ++returns;
+        if (p + 1 < end && p[1] == '\n')
+            ++counts.crLf;
+    }
+    counts.lf = lineFeeds - counts.crLf;
+    counts.cr = returns - counts.crLf;
+    return counts;
+}
+
+LineEndingCounts countEndings(QStringView text)
+{
+    LineEndingCounts counts;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\n') {
+            ++counts.lf;
+        } else if (c == u'\r') {
+            if (i + 1 < size && text[i + 1] == u'\n') {
+                ++counts.crLf;
+                ++i;
+            } else {
+                ++counts.cr;
+            }
+        }
+    }
+    return counts;
+}
+
+// The most frequent ending; LF when there is none, and on a tie LF, then CR LF.
+LineEnding mostFrequent(const LineEndingCounts &counts)
+{
+    LineEnding best = LineEnding::Lf;
+    qsizetype bestCount = counts.lf;
+    if (counts.crLf > bestCount) {
+        best = LineEnding::CrLf;
+        bestCount = counts.crLf;
+    }
+    if (counts.cr > bestCount)
+        best = LineEnding::Cr;
+    return best;
+}
+
+} // namespace
+
+namespace codec::detail {
+
+// UTF-8 but for a few bytes: at least as many characters of several bytes as bytes
+// that are not UTF-8. Text in the legacy Japanese encodings, in the 8-bit ones and
+// random bytes hold several times more bytes that are not UTF-8 than characters
+// that happen to be.
+bool isMostlyUtf8(QByteArrayView bytes)
+{
+    const Utf8Census census = takeUtf8Census(bytes);
+    return census.characters > 0 && census.characters >= census.invalid;
+}
+
+// Looked at a block at a time, so that a document with a non-ASCII character near
+// its start is not read to the end.
+bool isAscii(QByteArrayView bytes)
+{
+    constexpr qsizetype Block = 4096;
+    for (qsizetype from = 0; from < bytes.size(); from += Block) {
+        unsigned char any = 0;
+        for (const char c : bytes.sliced(from, std::min(Block, bytes.size() - from)))
+            any |= static_cast<unsigned char>(c);
+        if (any >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// A lone surrogate of UTF-16 becomes U+FFFD, the replacement character: the text of
+// the editor holds none. Returns how many there were.
+qsizetype replaceLoneSurrogates(QString *text)
+{
+    qsizetype replaced = 0;
+    for (qsizetype i = firstLoneSurrogate(*text); i >= 0 && i < text->size(); ++i) {
+        const QChar c = (*text)[i];
+        if (c.isHighSurrogate() && i + 1 < text->size() && (*text)[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            (*text)[i] = QChar::ReplacementCharacter;
+            ++replaced;
+        }
+    }
+    return replaced;
+}
+
+// Decodes the whole of bytes; true only when every byte was understood.
+bool decodeCleanly(const QByteArray &encoding, QByteArrayView bytes, QString *text)
+{
+    // Qt drops a trailing part of a UTF-16 or UTF-32 unit without reporting it.
+    const qsizetype unitSize = encoding.startsWith("UTF-16") ? 2 : isUtf32(encoding) ? 4 : 1;
+    if (bytes.size() % unitSize != 0)
+        return false;
+    QStringDecoder decoder(encoding.constData(), DecodeFlags);
+    if (!decoder.isValid())
+        return false;
+    *text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return false;
+    if (rotatesControls(encoding))
+        controlsFromIcu(text);
+    return true;
+}
+
+bool encodesBackTo(const QString &text, const QByteArray &encoding, QByteArrayView bytes)
+{
+    QStringEncoder encoder(encoding.constData(), encoderFlags(encoding));
+    const QByteArray back = encoder.encode(rotatesControls(encoding) ? controlsForIcu(text) : text);
+    return !encoder.hasError() && back == bytes;
+}
+
+// The charset a page declares near its start: <meta charset="...">, <meta
+// http-equiv="Content-Type" content="text/html; charset=...">, or the encoding of an
+// XML declaration. Names are read as a browser reads them: a page cannot declare
+// UTF-16 or UTF-32 in its own bytes (that means UTF-8), and ISO-8859-1 and US-ASCII
+// mean windows-1252.
+QByteArray declaredCharset(QByteArrayView bytes)
+{
+    const QByteArray head =
+        bytes.first(std::min(bytes.size(), DeclarationWindow)).toByteArray().toLower();
+    QByteArray declared;
+    if (head.startsWith("<?xml")) {
+        const qsizetype end = head.indexOf("?>");
+        const qsizetype at = head.indexOf("encoding");
+        if (at >= 0 && (end < 0 || at < end))
+            declared = valueAfter(head, at + 8);
+    }
+    for (qsizetype meta = head.indexOf("<meta"); declared.isEmpty() && meta >= 0;
+         meta = head.indexOf("<meta", meta + 5)) {
+        qsizetype end = head.indexOf('>', meta);
+        if (end < 0)
+            end = head.size();
+        const QByteArray tag = head.mid(meta, end - meta);
+        for (qsizetype at = tag.indexOf("charset"); declared.isEmpty() && at >= 0;
+             at = tag.indexOf("charset", at + 7))
+            declared = valueAfter(tag, at + 7);
+    }
+    if (declared.isEmpty())
+        return {};
+    if (declared.startsWith("utf-16") || declared.startsWith("utf-32") ||
+        declared.startsWith("ucs-") || declared.startsWith("unicode"))
+        return Utf8Name;
+    if (declared == "iso-8859-1" || declared == "latin1" || declared == "us-ascii" ||
+        declared == "ascii" || declared == "l1" || declared == "iso_8859-1")
+        declared = QByteArrayLiteral("windows-1252");
+    return canonicalName(declared);
+}
+
+// The statistical detector's guess, or empty when it has none.
+QByteArray detectedCharset(QByteArrayView bytes)
+{
+    uchardet_t detector = uchardet_new();
+    if (!detector)
+        return {};
+    const QByteArrayView sample = bytes.first(std::min(bytes.size(), DetectionWindow));
+    QByteArray guess;
+    if (uchardet_handle_data(detector, sample.data(), size_t(sample.size())) == 0) {
+        uchardet_data_end(detector);
+        guess = QByteArray(uchardet_get_charset(detector));
+    }
+    uchardet_delete(detector);
+    return canonicalName(guess);
+}
+
+// Seven-bit bytes read the same in any ASCII-based encoding: the page's declared
+// charset is then kept, so that Japanese typed into a page declaring Shift_JIS is
+// saved in Shift_JIS. Seven-bit text with escape sequences may be ISO-2022-JP. True
+// when one of those encodings takes the bytes.
+bool decodeSevenBit(const QByteArray &bytes, DecodedDocument *document)
+{
+    QList<QByteArray> sevenBit{declaredCharset(bytes)};
+    if (bytes.contains('\x1B'))
+        sevenBit.append(Iso2022JpName);
+    for (const QByteArray &encoding : std::as_const(sevenBit)) {
+        QString candidate;
+        if (!encoding.isEmpty() && !isUtf8(encoding) &&
+            decodeCleanly(encoding, bytes, &candidate) &&
+            encodesBackTo(candidate, encoding, bytes)) {
+            *document = finish(std::move(candidate), encoding, false, true, bytes);
+            return true;
+        }
+    }
+    return false;
+}
+
+DecodedDocument finish(QString text, const QByteArray &encoding, bool byteOrderMark, bool exact,
+                       QByteArrayView body)
+{
+    DecodedDocument document;
+    document.format.encoding = encoding;
+    document.format.byteOrderMark = byteOrderMark;
+    document.format.exact = exact;
+    const bool asciiLineEndings = !encoding.startsWith("UTF-16") && !encoding.startsWith("UTF-32");
+    document.format.newLine =
+        mostFrequent(asciiLineEndings ? countEndings(body) : countEndings(QStringView(text)));
+    document.text = std::move(text);
+    return document;
+}
+
+// A document whose text does not encode back to the bytes read.
+DecodedDocument finishInexact(QString text, const QByteArray &encoding, QByteArrayView bytes)
+{
+    DecodedDocument document = finish(std::move(text), encoding, false, false, bytes);
+    document.format.recoded = recodedCharacters(document.text, encoding, bytes);
+    return document;
+}
+
+} // namespace codec::detail
