@@ -266,7 +266,7 @@ private slots:
         // follows the new name.
         QTest::mouseClick(toolbarButton(u"okiniiri"_s), Qt::LeftButton);
         QTRY_VERIFY(window->Frame5->isVisible());
-        person::chooseFromList(window->Combo2, 1);
+        QVERIFY(person::chooseFromList(window->Combo2, 1));
         QCOMPARE(window->Combo2->currentIndex(), 1);
         QTest::mouseClick(window->Text6, Qt::LeftButton);
         QTest::keyClicks(QApplication::focusWidget(), u"Weather"_s);

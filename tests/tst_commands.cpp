@@ -33,7 +33,7 @@ private slots:
         exits = 0;
         window->endProgram = [this] { ++exits; };
         // Shown as the user has it; what its start asked of the preview is done.
-        showWindow();
+        QVERIFY(showWindow());
         browser->calls.clear();
         browser->navigated.clear();
     }
@@ -67,9 +67,9 @@ private slots:
         QFETCH(QString, open);
         for (const QString &route : routes) {
             if (route.startsWith(u"tb:"_s))
-                clickToolbar(route.mid(3));
+                QVERIFY(clickToolbar(route.mid(3)));
             else
-                chooseMenuItem(window->findChild<QAction *>(route));
+                QVERIFY(chooseMenuItem(window->findChild<QAction *>(route)));
         }
         QCOMPARE(shownPanels(), open);
     }
@@ -78,27 +78,27 @@ private slots:
     {
         sandbox->write(u"a.html"_s, "a");
         sandbox->writeState(sandbox->path(), sandbox->path(), u"1"_s);
-        chooseMenuItem(window->M1_2); // the lists show the folder
-        chooseMenuItem(window->M1_11);
+        QVERIFY(chooseMenuItem(window->M1_2)); // the lists show the folder
+        QVERIFY(chooseMenuItem(window->M1_11));
         QCOMPARE(window->Text3->text(), QString()); // nothing selected
-        chooseMenuItem(window->M1_11);
-        clickEntry(0);
-        chooseMenuItem(window->M1_11);
+        QVERIFY(chooseMenuItem(window->M1_11));
+        QVERIFY(clickEntry(0));
+        QVERIFY(chooseMenuItem(window->M1_11));
         QCOMPARE(window->Text3->text(), u"a.html"_s);
         person::click(window->Text3);
         person::press(Qt::Key_A, Qt::ControlModifier);
         person::type(u"typed"_s);
-        chooseMenuItem(window->M1_11); // closing leaves the field alone
+        QVERIFY(chooseMenuItem(window->M1_11)); // closing leaves the field alone
         QCOMPARE(window->Text3->text(), u"typed"_s);
     }
 
     void panelFieldsSurviveClosing()
     {
-        chooseMenuItem(window->M1_12);
+        QVERIFY(chooseMenuItem(window->M1_12));
         person::click(window->Text2);
         person::type(u"search"_s);
-        chooseMenuItem(window->M1_12);
-        chooseMenuItem(window->M1_12);
+        QVERIFY(chooseMenuItem(window->M1_12));
+        QVERIFY(chooseMenuItem(window->M1_12));
         QCOMPARE(window->Text2->text(), u"search"_s);
     }
 
@@ -117,9 +117,9 @@ private slots:
         window->RichTextBox1->setText(u"unsaved"_s);
         const QStringList before = QDir(sandbox->path()).entryList(QDir::Files);
         if (fromToolbar)
-            clickToolbar(u"exit"_s);
+            QVERIFY(clickToolbar(u"exit"_s));
         else
-            chooseMenuItem(window->M1_1);
+            QVERIFY(chooseMenuItem(window->M1_1));
         QCOMPARE(exits, 1);
         QCOMPARE(QDir(sandbox->path()).entryList(QDir::Files), before);
         QCOMPARE(sandbox->read(u"a.html"_s), QByteArray("stored"));
@@ -167,7 +167,7 @@ private slots:
     {
         browser->name = u"Page"_s;
         browser->busy = true;
-        clickToolbar(u"Refresh"_s);
+        QVERIFY(clickToolbar(u"Refresh"_s));
         QCOMPARE(browser->calls.last(), u"Refresh"_s);
         QVERIFY(window->timTimer->isActive());
         QTRY_COMPARE(window->windowTitle(), u"作業中..."_s);
@@ -180,7 +180,7 @@ private slots:
     {
         browser->name = u"Half"_s;
         browser->busy = true;
-        clickToolbar(u"Stop"_s);
+        QVERIFY(clickToolbar(u"Stop"_s));
         QVERIFY(!window->timTimer->isActive());
         QVERIFY(!browser->busy);
         QCOMPARE(window->windowTitle(), u"Half"_s);
@@ -227,7 +227,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, call);
         QFETCH(bool, timerOn);
-        clickToolbar(key);
+        QVERIFY(clickToolbar(key));
         QCOMPARE(browser->calls.value(0), call);
         QCOMPARE(browser->calls.size(), call.isEmpty() ? 0 : 1);
         QCOMPARE(window->timTimer->isActive(), timerOn);
@@ -255,13 +255,13 @@ private slots:
 
     void onlyTheToolbarSetsTheCaptionAgainAfterAViewChange()
     {
-        showWindow();
+        QVERIFY(showWindow());
         browser->complete(u"file:///page.html"_s, u"Page"_s);
         window->setWindowTitle(u"Tolvane"_s);
-        chooseMenuItem(window->M1_7);
+        QVERIFY(chooseMenuItem(window->M1_7));
         QVERIFY(!window->timTimer->isActive());
         QCOMPARE(window->windowTitle(), u"Tolvane"_s);
-        clickToolbar(u"htmlonly"_s);
+        QVERIFY(clickToolbar(u"htmlonly"_s));
         QTRY_COMPARE(window->windowTitle(), u"Page"_s);
         QVERIFY(!window->timTimer->isActive());
     }
@@ -300,7 +300,7 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QFile::remove(sandbox->path(u"DATA.ini"_s));
-        chooseMenuItem(window->M1_6);
+        QVERIFY(chooseMenuItem(window->M1_6));
         const QRect outer = window->frameGeometry();
         QCOMPARE(sandbox->read(u"DATA.ini"_s),
                  QByteArray("0\r\n") +

@@ -38,28 +38,31 @@ class TestConveniences : public QObject, WindowFixture {
 
     // A folder "site" with three pages listed in the chooser; a.html is the
     // recorded document, open in the editor.
-    void openSite()
+    [[nodiscard]] bool openSite()
     {
         sandbox->write(u"site/a.html"_s, "<p>a</p>\n");
         sandbox->write(u"site/b.html"_s, "<p>b</p>\n");
         sandbox->write(u"site/c.html"_s, "<p>c</p>\n");
         sandbox->writeState(sandbox->path(u"site"_s), sandbox->path(u"site"_s),
                             sandbox->path(u"site/a.html"_s));
-        showWindow();
-        QCOMPARE(window->Combo1->entries(), (QStringList{u"a.html"_s, u"b.html"_s, u"c.html"_s}));
+        HELPER_CHECK(showWindow());
+        HELPER_COMPARE(window->Combo1->entries(),
+                       (QStringList{u"a.html"_s, u"b.html"_s, u"c.html"_s}));
+        return true;
     }
 
     QString site(const QString &name) const { return sandbox->path(u"site/"_s + name); }
 
     // The editor holds this text, and has the focus with the caret at its start.
-    void editorWith(const QString &text)
+    [[nodiscard]] bool editorWith(const QString &text)
     {
         if (!window->isVisible())
-            showWindow();
+            HELPER_CHECK(showWindow());
         window->RichTextBox1->setText(text);
         person::click(window->RichTextBox1->viewport());
-        QTRY_VERIFY(window->RichTextBox1->hasFocus());
+        HELPER_TRY_CHECK(window->RichTextBox1->hasFocus());
         person::press(Qt::Key_Home, Qt::ControlModifier);
+        return true;
     }
 
     QString selected() const { return window->RichTextBox1->selectedText(); }
@@ -89,7 +92,7 @@ private slots:
     // address box's text, and a failure told as the button tells it.
     void ctrlSSavesAndUpdates()
     {
-        openSite();
+        QVERIFY(openSite());
         person::click(window->RichTextBox1->viewport());
         QTRY_VERIFY(window->RichTextBox1->hasFocus());
         person::press(Qt::Key_End, Qt::ControlModifier);
@@ -123,7 +126,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(QString, call);
-        editorWith(u"text"_s);
+        QVERIFY(editorWith(u"text"_s));
         QSignalSpy polls(window->timTimer, &QTimer::timeout);
         browser->calls.clear();
         person::press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -135,7 +138,7 @@ private slots:
     // Esc stops a load in the preview; in the editor it stays the editor's.
     void escapeStopsOnlyInThePreview()
     {
-        editorWith(u"text"_s);
+        QVERIFY(editorWith(u"text"_s));
         browser->busy = true;
         person::press(Qt::Key_Escape);
         QVERIFY(!browser->calls.contains(u"Stop"_s));
@@ -160,8 +163,8 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        openSite();
-        editorWith(u"text"_s);
+        QVERIFY(openSite());
+        QVERIFY(editorWith(u"text"_s));
         window->Text1->setText(u"file:///somewhere/page.html"_s);
         person::press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTRY_VERIFY(window->Text1->hasFocus());
@@ -174,7 +177,7 @@ private slots:
 
     void ctrlHTogglesTheReplacePanel()
     {
-        editorWith(u"text"_s);
+        QVERIFY(editorWith(u"text"_s));
         person::press(Qt::Key_H, Qt::ControlModifier);
         QTRY_VERIFY(window->Frame4->isVisible());
         person::press(Qt::Key_H, Qt::ControlModifier);
@@ -198,7 +201,7 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(QString, after);
-        editorWith(u"one\ntwo"_s);
+        QVERIFY(editorWith(u"one\ntwo"_s));
         if (key == Qt::Key_T)
             person::press(Qt::Key_Down);
         person::press(Qt::Key(key), Qt::ControlModifier);
@@ -227,7 +230,7 @@ private slots:
     // panel; the panel's fields and buttons work from the keyboard.
     void tabGoesInReadingOrder()
     {
-        openSite();
+        QVERIFY(openSite());
         browser->setFocusPolicy(Qt::StrongFocus);
         window->RichTextBox1->setText(u"abc abc"_s);
         person::press(Qt::Key_H, Qt::ControlModifier);
@@ -264,7 +267,7 @@ private slots:
 
     void findAsYouTypeAndStep()
     {
-        editorWith(u"alpha beta Alpha gamma alpha"_s);
+        QVERIFY(editorWith(u"alpha beta Alpha gamma alpha"_s));
         person::press(Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(window->findBar->field()->hasFocus());
         person::type(u"alp"_s);
@@ -300,7 +303,7 @@ private slots:
     // Ctrl+F takes the selected word (here chosen with a double click) as the search.
     void findStartsWithTheSelection()
     {
-        editorWith(u"one two three two"_s);
+        QVERIFY(editorWith(u"one two three two"_s));
         SourceEditor *editor = window->RichTextBox1;
         const QPoint place(
             int(editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 5L)) + 3,
@@ -331,7 +334,7 @@ private slots:
         QFETCH(bool, matchCase);
         QFETCH(bool, wholeWord);
         QFETCH(QString, note);
-        editorWith(u"cat Cat concat cats"_s);
+        QVERIFY(editorWith(u"cat Cat concat cats"_s));
         person::press(Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(window->findBar->isVisible());
         person::type(u"cat"_s);
@@ -349,7 +352,7 @@ private slots:
     // place the layout gives it, and the text ends above the bar.
     void theBarLiesUnderTheText()
     {
-        editorWith(u"text"_s);
+        QVERIFY(editorWith(u"text"_s));
         SourceEditor *editor = window->RichTextBox1;
         const QRect pane = editor->geometry();
         person::press(Qt::Key_F, Qt::ControlModifier);
@@ -371,7 +374,7 @@ private slots:
     // Counting stops at its limit and says so.
     void countingStopsAtItsLimit()
     {
-        editorWith(QString(u"a "_s).repeated(FindBar::CountLimit + 50));
+        QVERIFY(editorWith(QString(u"a "_s).repeated(FindBar::CountLimit + 50)));
         person::press(Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(window->findBar->isVisible());
         person::type(u"a"_s);
@@ -387,8 +390,8 @@ private slots:
     // no navigation is made.
     void livePreviewFollowsTyping()
     {
-        openSite();
-        doubleClickEntry(0);
+        QVERIFY(openSite());
+        QVERIFY(doubleClickEntry(0));
         QTRY_COMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
         const QString caption = window->windowTitle();
         const QString address = window->Text1->Text();
@@ -397,7 +400,7 @@ private slots:
         browser->calls.clear();
         browser->navigated.clear();
 
-        person::clickToolButton(window->tbToolBar, window->liveToggle);
+        QVERIFY(person::clickToolButton(window->tbToolBar, window->liveToggle));
         QVERIFY(window->liveToggle->isChecked());
         QCOMPARE(browser->calls,
                  QStringList{u"ShowLive:"_s + QUrl::fromLocalFile(site(u"a.html"_s)).toString()});
@@ -418,7 +421,7 @@ private slots:
         QCOMPARE(sandbox->read(u"property.ini"_s), property);
 
         // Off again from the menu: the navigated page comes back.
-        person::chooseMenuItem(window->menuBar(), window->liveToggle);
+        QVERIFY(person::chooseMenuItem(window->menuBar(), window->liveToggle));
         QVERIFY(!window->liveToggle->isChecked());
         QCOMPARE(browser->calls.last(), u"EndLive"_s);
         person::click(window->RichTextBox1->viewport());
@@ -432,8 +435,8 @@ private slots:
     // the highlighted name stays highlighted, the document to save stays.
     void listsFollowTheFolder()
     {
-        openSite();
-        clickEntry(1);
+        QVERIFY(openSite());
+        QVERIFY(clickEntry(1));
         QCOMPARE(window->CurrentFile(), site(u"b.html"_s));
         window->setCurrentFile(site(u"c.html"_s)); // a save target other than the highlight
 
@@ -456,7 +459,7 @@ private slots:
 
     void aThousandFilesGiveOneRefill()
     {
-        openSite();
+        QVERIFY(openSite());
         QSignalSpy refills(window->Combo1->list()->model(), &QAbstractItemModel::modelReset);
         for (int i = 0; i < 1000; ++i)
             sandbox->write(u"site/n%1.html"_s.arg(i, 4, 10, QLatin1Char('0')), "<p></p>");
@@ -484,7 +487,7 @@ private slots:
             QVERIFY(QDir().mkpath(sandbox->path(u"release1"_s)));
             QVERIFY(QFile::link(sandbox->path(u"release1"_s), sandbox->path(u"site"_s)));
         }
-        openSite();
+        QVERIFY(openSite());
 
         if (how != u"switched"_s) {
             QVERIFY(QDir(sandbox->path(u"site"_s)).removeRecursively());
@@ -533,10 +536,10 @@ private slots:
         QFETCH(bool, atStart);
         const QString unfollowed = u"一覧とプレビューはディスクの変更に追従しません"_s;
         window->folderWatch->setWatchLimit(limit);
-        openSite();
+        QVERIFY(openSite());
         QCOMPARE(window->message().contains(unfollowed), atStart);
 
-        doubleClickEntry(0);
+        QVERIFY(doubleClickEntry(0));
         QTRY_COMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
         browser->localFiles = {QDir::fromNativeSeparators(site(u"a.html"_s))};
         browser->complete(QUrl::fromLocalFile(site(u"a.html"_s)).toString(), u"a.html"_s);
@@ -556,7 +559,7 @@ private slots:
     void theNextPagesFilesAreFollowed()
     {
         QFETCH(int, leftBehind);
-        openSite();
+        QVERIFY(openSite());
         sandbox->write(u"site/style.css"_s, "p {}");
         QStringList first{QDir::fromNativeSeparators(site(u"a.html"_s)),
                           QDir::fromNativeSeparators(site(u"style.css"_s))};
@@ -588,8 +591,8 @@ private slots:
     // is left alone and the status bar says that its document changed.
     void thePreviewFollowsItsPage()
     {
-        openSite();
-        doubleClickEntry(0);
+        QVERIFY(openSite());
+        QVERIFY(doubleClickEntry(0));
         QTRY_COMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
         browser->localFiles = {QDir::fromNativeSeparators(site(u"a.html"_s)),
                                QDir::fromNativeSeparators(site(u"style.css"_s))};
@@ -611,7 +614,7 @@ private slots:
         QCOMPARE(browser->calls, (QStringList{u"Refresh"_s, u"Refresh"_s}));
 
         // While the preview follows the editor, the disk does not reload it.
-        person::clickToolButton(window->tbToolBar, window->liveToggle);
+        QVERIFY(person::clickToolButton(window->tbToolBar, window->liveToggle));
         browser->calls.clear();
         sandbox->write(u"site/style.css"_s, "p { color: blue }");
         QVERIFY(!QSignalSpy(browser, &BrowserView::LiveShown).wait(700));
@@ -622,8 +625,8 @@ private slots:
     // on top of the save's, no word of a change.
     void theProgramsOwnSaveIsNoChange()
     {
-        openSite();
-        doubleClickEntry(0);
+        QVERIFY(openSite());
+        QVERIFY(doubleClickEntry(0));
         QTRY_COMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
         browser->localFiles = {QDir::fromNativeSeparators(site(u"a.html"_s))};
         browser->complete(QUrl::fromLocalFile(site(u"a.html"_s)).toString(), u"a.html"_s);
@@ -648,7 +651,7 @@ private slots:
         for (int i = 0; i < 300; ++i)
             sandbox->write(u"site/p%1.html"_s.arg(i, 3, 10, QLatin1Char('0')), "<p></p>");
         sandbox->writeState(sandbox->path(u"site"_s), sandbox->path(u"site"_s), QString());
-        showWindow();
+        QVERIFY(showWindow());
         const QString current = window->CurrentFile();
         const QString address = window->Text1->Text();
         QListView *list = window->Combo1->list();

@@ -61,7 +61,7 @@ private:
 void Test_drafts::startWith(const QString &name)
 {
     sandbox->writeState(sandbox->path(), sandbox->path(), sandbox->path(name));
-    showWindow();
+    QVERIFY(showWindow());
 }
 
 void Test_drafts::typeAtEnd(const QString &text)
@@ -135,20 +135,20 @@ void Test_drafts::draftKeptOnOpeningAnotherPageIsRestored()
     QCOMPARE(window->RichTextBox1->Text(), u"<p>A</p>\n"_s);
     typeAtEnd(u"追加 text"_s);
 
-    doubleClickEntry(1);
+    QVERIFY(doubleClickEntry(1));
     QTRY_COMPARE(window->RichTextBox1->Text(), u"<p>B</p>\n"_s);
     QVERIFY2(window->message().contains(u"下書きとして残しました"_s),
              qPrintable(window->message()));
     QVERIFY(!window->draftBar->isVisible());
     QCOMPARE(drafts::of(document(u"a.html"_s)).size(), 1);
 
-    doubleClickEntry(0);
+    QVERIFY(doubleClickEntry(0));
     QTRY_COMPARE(window->RichTextBox1->Text(), u"<p>A</p>\n"_s);
     QVERIFY(window->draftBar->isVisible());
     QVERIFY2(window->draftBar->note().contains(u"下書き"_s), qPrintable(window->draftBar->note()));
     // The bar lies above the text and covers none of it.
     QVERIFY(window->draftBar->geometry().bottom() < window->RichTextBox1->viewport()->y());
-    press(window->draftBar->restoreButton());
+    QVERIFY(press(window->draftBar->restoreButton()));
     QVERIFY(!window->draftBar->isVisible());
     QCOMPARE(window->RichTextBox1->Text(), u"<p>A</p>\n追加 text"_s);
     QVERIFY(window->RichTextBox1->isModified());
@@ -160,7 +160,7 @@ void Test_drafts::draftKeptOnOpeningAnotherPageIsRestored()
     person::press(Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(window->RichTextBox1->Text(), u"<p>A</p>\n追加 text"_s);
 
-    press(window->Command1);
+    QVERIFY(press(window->Command1));
     QCOMPARE(sandbox->read(u"a.html"_s), u"<p>A</p>\n追加 text"_s.toUtf8());
     QTRY_VERIFY(drafts::of(document(u"a.html"_s)).isEmpty());
     QVERIFY(drafts::all().isEmpty());
@@ -184,22 +184,22 @@ void Test_drafts::draftKeptOnLeavingIsOfferedBack()
     startWith(u"a.html"_s);
     typeAtEnd(u"xyz"_s);
     if (leaving == u"exit"_s) {
-        clickToolbar(u"exit"_s);
+        QVERIFY(clickToolbar(u"exit"_s));
     } else if (leaving == u"close"_s) {
         // What the window manager does when the window's close button is clicked.
         QVERIFY(window->close());
     } else {
-        chooseMenuItem(window->M1_2);
+        QVERIFY(chooseMenuItem(window->M1_2));
     }
     QCOMPARE(drafts::of(document(u"a.html"_s)).size(), 1);
 
     if (leaving != u"refresh"_s) {
         makeWindow();
-        showWindow();
+        QVERIFY(showWindow());
     }
     QCOMPARE(window->RichTextBox1->Text(), u"<p>A</p>\n"_s);
     QTRY_VERIFY(window->draftBar->isVisible());
-    press(window->draftBar->restoreButton());
+    QVERIFY(press(window->draftBar->restoreButton()));
     QCOMPARE(window->RichTextBox1->Text(), u"<p>A</p>\nxyz"_s);
     QCOMPARE(sandbox->read(u"a.html"_s), QByteArray("<p>A</p>\n"));
 }
@@ -215,9 +215,9 @@ void Test_drafts::draftKeptWhileTypingSurvivesAKillAndIsDiscarded()
     QTRY_COMPARE_WITH_TIMEOUT(drafts::of(document(u"a.html"_s)).size(), 1, kDraftTimeoutMs);
 
     makeWindow();
-    showWindow();
+    QVERIFY(showWindow());
     QTRY_VERIFY(window->draftBar->isVisible());
-    press(window->draftBar->discardButton());
+    QVERIFY(press(window->draftBar->discardButton()));
     QVERIFY(!window->draftBar->isVisible());
     QCOMPARE(window->RichTextBox1->Text(), u"<p>A</p>\n"_s);
     QVERIFY(!window->RichTextBox1->isModified());
@@ -255,14 +255,14 @@ void Test_drafts::restoredDraftSavesTheSameBytes()
     startWith(u"a.html"_s);
     const DocumentFormat format = window->RichTextBox1->Format();
     typeAtEnd(u"テスト"_s);
-    clickToolbar(u"exit"_s);
+    QVERIFY(clickToolbar(u"exit"_s));
 
     makeWindow();
-    showWindow();
+    QVERIFY(showWindow());
     QTRY_VERIFY(window->draftBar->isVisible());
-    press(window->draftBar->restoreButton());
+    QVERIFY(press(window->draftBar->restoreButton()));
     QVERIFY(window->RichTextBox1->Format() == format);
-    press(window->Command1);
+    QVERIFY(press(window->Command1));
     QCOMPARE(sandbox->read(u"a.html"_s), saved);
 }
 
@@ -299,7 +299,7 @@ void Test_drafts::newestOfTwoDraftsIsOfferedAndRestoringEndsBoth()
 
     startWith(u"a.html"_s);
     QTRY_VERIFY(window->draftBar->isVisible());
-    press(window->draftBar->restoreButton());
+    QVERIFY(press(window->draftBar->restoreButton()));
     QCOMPARE(window->RichTextBox1->Text(), u"<p>A</p>\nolder and newer"_s);
     QTRY_COMPARE(drafts::all().size(), 1);
     QCOMPARE(drafts::all().first().utf8, newer.utf8);
@@ -315,7 +315,7 @@ void Test_drafts::textBeingComposedIsNotKept()
     typeAtEnd(u"確定"_s);
     QInputMethodEvent composing(u"にほん"_s, {});
     QApplication::sendEvent(person::focused(), &composing);
-    clickToolbar(u"exit"_s);
+    QVERIFY(clickToolbar(u"exit"_s));
     const QList<Draft> kept = drafts::of(document(u"a.html"_s));
     QCOMPARE(kept.size(), 1);
     QCOMPARE(QString::fromUtf8(kept.first().utf8), u"<p>A</p>\n確定"_s);
@@ -331,7 +331,7 @@ void Test_drafts::draftFolderThatCannotBeWrittenIsTold()
     qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox->path(u"blocker"_s)));
     startWith(u"a.html"_s);
     typeAtEnd(u"xyz"_s);
-    doubleClickEntry(1);
+    QVERIFY(doubleClickEntry(1));
     QTRY_COMPARE(window->RichTextBox1->Text(), u"<p>B</p>\n"_s);
     QTRY_VERIFY2(window->message().contains(u"下書きを保存できません"_s),
                  qPrintable(window->message()));

@@ -22,13 +22,14 @@ class TestFileOperations : public QObject, WindowFixture {
     Q_OBJECT
 
     // The site folder with a.html open, as recorded by a double click.
-    void openSite()
+    [[nodiscard]] bool openSite()
     {
         sandbox->write(u"site/a.html"_s, "<p>a</p>\n");
         sandbox->write(u"site/b.html"_s, "<p>b</p>\n");
         sandbox->writeState(sandbox->path(u"site"_s), sandbox->path(u"site"_s),
                             sandbox->path(u"site/a.html"_s));
-        showWindow();
+        HELPER_CHECK(showWindow());
+        return true;
     }
 
 private slots:
@@ -56,12 +57,12 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, made);
         QFETCH(QByteArray, content);
-        openSite();
+        QVERIFY(openSite());
         window->RichTextBox1->setText(window->RichTextBox1->Text() + u"edited"_s);
-        openPanel(window->Frame1);
+        QVERIFY(openPanel(window->Frame1));
         window->Option1[option]->setChecked(true);
         window->Text5->setText(name);
-        press(window->Command6);
+        QVERIFY(press(window->Command6));
 
         QVERIFY(sandbox->exists(made));
         if (option == 2)
@@ -76,7 +77,7 @@ private slots:
 
     void createOverwritesAnExistingFile()
     {
-        openSite();
+        QVERIFY(openSite());
         window->Option1[0]->setChecked(true);
         window->Text5->setText(u"b"_s);
         window->CreateEntry();
@@ -91,11 +92,11 @@ private slots:
         sandbox->write(u"site/a.html"_s, nec);
         sandbox->writeState(sandbox->path(u"site"_s), sandbox->path(u"site"_s),
                             sandbox->path(u"site/a.html"_s));
-        openPanel(window->Frame1);
-        press(window->Option1[1]);
+        QVERIFY(openPanel(window->Frame1));
+        QVERIFY(press(window->Option1[1]));
         person::click(window->Text5);
         person::type(u"copy"_s);
-        press(window->Command6);
+        QVERIFY(press(window->Command6));
 
         QByteArray written = nec;
         written.replace("\xed\x40", "\xfa\x5c");
@@ -107,7 +108,7 @@ private slots:
 
     void createFailureIsToldAndStillRefreshes()
     {
-        openSite();
+        QVERIFY(openSite());
         sandbox->write(u"site/img/x"_s, "");
         window->Option1[2]->setChecked(true);
         window->Text5->setText(u"img"_s);
@@ -166,10 +167,10 @@ private slots:
 
     void deleteRemovesTheSelectedFile()
     {
-        openSite();
-        clickEntry(1);
-        openPanel(window->Frame2);
-        press(window->Command3);
+        QVERIFY(openSite());
+        QVERIFY(clickEntry(1));
+        QVERIFY(openPanel(window->Frame2));
+        QVERIFY(press(window->Command3));
         QVERIFY(!sandbox->exists(u"site/b.html"_s));
         QCOMPARE(window->Combo1->entries(), QStringList{u"a.html"_s});
         QVERIFY(window->message().isEmpty());
@@ -177,8 +178,8 @@ private slots:
 
     void deletingTheOpenDocumentLeavesTheEditorsText()
     {
-        openSite();
-        clickEntry(0);
+        QVERIFY(openSite());
+        QVERIFY(clickEntry(0));
         window->DeleteSelectedFile();
         QVERIFY(!sandbox->exists(u"site/a.html"_s));
         QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
@@ -197,14 +198,14 @@ private slots:
     {
         QFETCH(bool, selectFirst);
         QFETCH(bool, removeBehind);
-        openSite();
+        QVERIFY(openSite());
         if (selectFirst)
-            clickEntry(1);
+            QVERIFY(clickEntry(1));
         if (removeBehind)
             QFile::remove(sandbox->path(u"site/b.html"_s));
         window->RichTextBox1->setText(u"unsaved"_s);
-        openPanel(window->Frame2);
-        press(window->Command3);
+        QVERIFY(openPanel(window->Frame2));
+        QVERIFY(press(window->Command3));
         QVERIFY(!window->message().isEmpty());
         QVERIFY(sandbox->exists(u"site/a.html"_s));
         // No refresh ran: the unsaved text is still there.
@@ -215,13 +216,13 @@ private slots:
 
     void renameFollowsTheNewName()
     {
-        openSite();
-        clickEntry(0);
-        chooseMenuItem(window->M1_11);
+        QVERIFY(openSite());
+        QVERIFY(clickEntry(0));
+        QVERIFY(chooseMenuItem(window->M1_11));
         QCOMPARE(window->Text3->text(), u"a.html"_s);
         window->Text3->setText(u"z.html"_s);
         window->RichTextBox1->setText(u"unsaved"_s);
-        press(window->Command4);
+        QVERIFY(press(window->Command4));
 
         QVERIFY(!sandbox->exists(u"site/a.html"_s));
         QCOMPARE(sandbox->read(u"site/z.html"_s), QByteArray("<p>a</p>\n"));
@@ -235,8 +236,8 @@ private slots:
 
     void renameKeepsTheNameExactlyAsTyped()
     {
-        openSite();
-        clickEntry(1);
+        QVERIFY(openSite());
+        QVERIFY(clickEntry(1));
         window->Text3->setText(u"b"_s);
         window->RenameSelectedFile();
         QVERIFY(sandbox->exists(u"site/b"_s));
@@ -254,12 +255,12 @@ private slots:
     void renameNeverReplacesAnExistingFile()
     {
         QFETCH(QString, newName);
-        openSite();
-        clickEntry(0);
-        openPanel(window->Frame3);
+        QVERIFY(openSite());
+        QVERIFY(clickEntry(0));
+        QVERIFY(openPanel(window->Frame3));
         window->Text3->setText(newName);
         const QByteArray state = sandbox->read(u"property.ini"_s);
-        press(window->Command4);
+        QVERIFY(press(window->Command4));
         QCOMPARE(sandbox->read(u"site/a.html"_s), QByteArray("<p>a</p>\n"));
         QCOMPARE(sandbox->read(u"site/b.html"_s), QByteArray("<p>b</p>\n"));
         QCOMPARE(sandbox->read(u"property.ini"_s), state);
@@ -269,7 +270,7 @@ private slots:
 
     void renameWithNothingSelectedIsTold()
     {
-        openSite();
+        QVERIFY(openSite());
         window->Text3->setText(u"x.html"_s);
         QVERIFY(!window->RenameSelectedFile());
         QVERIFY(sandbox->exists(u"site/a.html"_s));
@@ -279,12 +280,12 @@ private slots:
 
     void storedFavoriteShowsItsNameAndSurvivesARestart()
     {
-        openSite();
-        clickEntry(1);
-        openPanel(window->Frame5);
+        QVERIFY(openSite());
+        QVERIFY(clickEntry(1));
+        QVERIFY(openPanel(window->Frame5));
         window->Combo2->setCurrentIndex(2);
         window->Text6->setText(u"ページB"_s);
-        press(window->Command7);
+        QVERIFY(press(window->Command7));
 
         QCOMPARE(window->M2_[2]->text(), u"ページB"_s);
         QCOMPARE(window->Combo2->itemText(2), u"ページB"_s);
@@ -305,9 +306,9 @@ private slots:
 
         // A restart shows the name; choosing it opens the page.
         makeWindow();
-        showWindow();
+        QVERIFY(showWindow());
         QCOMPARE(window->M2_[2]->text(), u"ページB"_s);
-        chooseMenuItem(window->M2_[2]);
+        QVERIFY(chooseMenuItem(window->M2_[2]));
         QCOMPARE(window->RichTextBox1->Text(), u"<p>b</p>\n"_s);
         QCOMPARE(window->CurrentFile(), page);
         QCOMPARE(browser->navigated.last(), u"file://"_s + page);
@@ -315,7 +316,7 @@ private slots:
 
     void storingWithNothingSelectedKeepsTheFolderOnly()
     {
-        openSite();
+        QVERIFY(openSite());
         window->Combo2->setCurrentIndex(0);
         window->AddFavorite();
         QCOMPARE(window->Favorites()[3][0], sandbox->path(u"site"_s) + QDir::separator());
@@ -323,7 +324,7 @@ private slots:
 
     void recallingAnEmptySlotEmptiesTheState()
     {
-        openSite();
+        QVERIFY(openSite());
         window->RecallFavorite(4);
         QCOMPARE(sandbox->read(u"property.ini"_s), QByteArray("\"\"\r\n").repeated(3));
         QCOMPARE(window->Text1->Text(), QString());
@@ -333,12 +334,12 @@ private slots:
 
     void failedRecallIsToldAndRestoresNothing()
     {
-        openSite();
+        QVERIFY(openSite());
         // b.html stored in the first slot, through the favorites panel.
-        clickEntry(1);
-        openPanel(window->Frame5);
+        QVERIFY(clickEntry(1));
+        QVERIFY(openPanel(window->Frame5));
         window->Combo2->setCurrentIndex(0);
-        press(window->Command7);
+        QVERIFY(press(window->Command7));
         QCOMPARE(window->Favorites()[3][0], sandbox->path(u"site/b.html"_s));
         QFile::remove(sandbox->path(u"property.ini"_s));
         QDir().mkdir(sandbox->path(u"property.ini"_s)); // cannot be written

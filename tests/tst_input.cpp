@@ -35,15 +35,17 @@ class TestInput : public QObject, WindowFixture {
 
     // A folder "site" with three pages, listed in the chooser, nothing selected;
     // the first is the recorded document.
-    void openSite()
+    [[nodiscard]] bool openSite()
     {
         sandbox->write(u"site/a.html"_s, "<p>a</p>\n");
         sandbox->write(u"site/b.html"_s, "<p>b</p>\n");
         sandbox->write(u"site/c.html"_s, "<p>c</p>\n");
         sandbox->writeState(sandbox->path(u"site"_s), sandbox->path(u"site"_s),
                             sandbox->path(u"site/a.html"_s));
-        showWindow();
-        QCOMPARE(window->Combo1->entries(), (QStringList{u"a.html"_s, u"b.html"_s, u"c.html"_s}));
+        HELPER_CHECK(showWindow());
+        HELPER_COMPARE(window->Combo1->entries(),
+                       (QStringList{u"a.html"_s, u"b.html"_s, u"c.html"_s}));
+        return true;
     }
 
     QString site(const QString &name) const { return sandbox->path(u"site/"_s + name); }
@@ -52,15 +54,16 @@ class TestInput : public QObject, WindowFixture {
     QModelIndex chooserRow(int row) const { return chooserList()->model()->index(row, 0); }
 
     // Clicks into a text field and types over what it holds.
-    void typeInto(QWidget *field, const QString &text)
+    [[nodiscard]] bool typeInto(QWidget *field, const QString &text)
     {
         person::click(field);
-        QTRY_VERIFY(person::focused());
+        HELPER_TRY_CHECK(person::focused());
         person::press(Qt::Key_A, Qt::ControlModifier);
         if (text.isEmpty())
             person::press(Qt::Key_Delete);
         else
             person::type(text);
+        return true;
     }
 
 private slots:
@@ -86,11 +89,11 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        showWindow();
+        QVERIFY(showWindow());
         // A longer address in the history must not complete what is typed.
         browser->complete(u"file:///srv/site/abc.html"_s, u"ABC"_s);
         browser->navigated.clear();
-        typeInto(window->Text1, u"file:///srv/site/a"_s);
+        QVERIFY(typeInto(window->Text1, u"file:///srv/site/a"_s));
         person::press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(browser->navigated, QStringList{u"file:///srv/site/a"_s});
         QCOMPARE(window->Text1->Text(), u"file:///srv/site/a"_s);
@@ -100,22 +103,22 @@ private slots:
 
     void enterOnAnAddressOfTheHistoryNavigatesOnce()
     {
-        showWindow();
+        QVERIFY(showWindow());
         browser->complete(u"file:///a.html"_s, u"A"_s);
         browser->complete(u"file:///b.html"_s, u"B"_s);
         browser->navigated.clear();
-        typeInto(window->Text1, u"file:///a.html"_s);
+        QVERIFY(typeInto(window->Text1, u"file:///a.html"_s));
         person::press(Qt::Key_Return);
         QCOMPARE(browser->navigated, QStringList{u"file:///a.html"_s});
     }
 
     void leavingTheAddressBoxDoesNotNavigate()
     {
-        showWindow();
+        QVERIFY(showWindow());
         browser->complete(u"file:///a.html"_s, u"A"_s);
         browser->complete(u"file:///b.html"_s, u"B"_s);
         browser->navigated.clear();
-        typeInto(window->Text1, u"file:///a.html"_s);
+        QVERIFY(typeInto(window->Text1, u"file:///a.html"_s));
         person::click(window->RichTextBox1->viewport());
         QTRY_VERIFY(!window->Text1->hasFocus());
         QVERIFY(browser->navigated.isEmpty());
@@ -132,7 +135,7 @@ private slots:
     void choosingAnEntryOfTheHistoryNavigatesOnce()
     {
         QFETCH(bool, withKeys);
-        showWindow();
+        QVERIFY(showWindow());
         browser->complete(u"file:///a.html"_s, u"A"_s);
         browser->complete(u"file:///b.html"_s, u"B"_s);
         browser->navigated.clear();
@@ -140,7 +143,7 @@ private slots:
             person::click(window->Text1->lineEdit());
             person::press(Qt::Key_Down);
         } else {
-            person::chooseFromList(window->Text1, 1);
+            QVERIFY(person::chooseFromList(window->Text1, 1));
         }
         QCOMPARE(browser->navigated, QStringList{u"file:///a.html"_s});
     }
@@ -166,7 +169,7 @@ private slots:
     {
         QFETCH(QString, gesture);
         QFETCH(int, highlighted);
-        openSite();
+        QVERIFY(openSite());
         QListView *list = chooserList();
         if (gesture == u"click") {
             person::clickRow(list, chooserRow(1));
@@ -204,10 +207,10 @@ private slots:
 
     void deleteRemovesTheHighlightedFile()
     {
-        openSite();
-        doubleClickEntry(0); // a.html is open
+        QVERIFY(openSite());
+        QVERIFY(doubleClickEntry(0)); // a.html is open
         person::clickRow(chooserList(), chooserRow(1), Qt::RightButton);
-        clickToolbar(u"del"_s);
+        QVERIFY(clickToolbar(u"del"_s));
         person::click(window->Command3);
         QVERIFY(sandbox->exists(u"site/a.html"_s));
         QVERIFY(!sandbox->exists(u"site/b.html"_s));
@@ -215,7 +218,7 @@ private slots:
 
     void doubleClickOpensAndRecordsTheEntry()
     {
-        openSite();
+        QVERIFY(openSite());
         person::doubleClickRow(chooserList(), chooserRow(1));
         QCOMPARE(window->RichTextBox1->Text(), u"<p>b</p>\n"_s);
         QCOMPARE(browser->navigated.last(), u"file://"_s + site(u"b.html"_s));
@@ -239,7 +242,7 @@ private slots:
         sandbox->write(u"site/a.html"_s, "a");
         sandbox->write(u"other/x.html"_s, "x");
         sandbox->writeState(sandbox->path(), sandbox->path(), u"1"_s);
-        showWindow();
+        QVERIFY(showWindow());
         auto *tree = qobject_cast<QTreeView *>(window->Dir1);
         auto *model = tree->model();
         QModelIndex folder;
@@ -267,7 +270,7 @@ private slots:
     void choosingAVolumeShowsTheFolderLastShownOnIt()
     {
         sandbox->writeState(sandbox->path(), sandbox->path(), u"1"_s);
-        showWindow();
+        QVERIFY(showWindow());
         const QString home = window->Drive1->Drive();
         int other = -1;
         for (int i = 0; i < window->Drive1->count(); ++i)
@@ -276,9 +279,9 @@ private slots:
         if (other < 0)
             QSKIP("this machine shows a single volume");
         const QString otherRoot = window->Drive1->itemData(other).toString();
-        person::chooseFromList(window->Drive1, other);
+        QVERIFY(person::chooseFromList(window->Drive1, other));
         QTRY_COMPARE(window->Dir1->Path(), otherRoot);
-        person::chooseFromList(window->Drive1, window->Drive1->findData(home));
+        QVERIFY(person::chooseFromList(window->Drive1, window->Drive1->findData(home)));
         QTRY_COMPARE(window->Dir1->Path(), sandbox->path());
     }
 
@@ -303,15 +306,15 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, panel);
         QFETCH(int, viewMode);
-        showWindow();
-        chooseMenuItem(window->findChild<QAction *>(item));
+        QVERIFY(showWindow());
+        QVERIFY(chooseMenuItem(window->findChild<QAction *>(item)));
         QCOMPARE(shownPanels(), panel);
         QCOMPARE(window->ViewMode(), viewMode);
         QCOMPARE(window->RichTextBox1->isVisible(), viewMode != 1);
         QCOMPARE(window->WebBrowser1->isVisible(), viewMode != 2);
         // The same item again closes its panel.
         if (panel != u"none"_s) {
-            chooseMenuItem(window->findChild<QAction *>(item));
+            QVERIFY(chooseMenuItem(window->findChild<QAction *>(item)));
             QCOMPARE(shownPanels(), u"none"_s);
         }
         QVERIFY(!window->timTimer->isActive());
@@ -319,18 +322,18 @@ private slots:
 
     void refreshMenuReloadsTheRecordedDocument()
     {
-        openSite();
+        QVERIFY(openSite());
         person::click(window->RichTextBox1->viewport());
         person::type(u"unsaved"_s);
         QVERIFY(window->RichTextBox1->Text().contains(u"unsaved"_s));
-        chooseMenuItem(window->M1_2);
+        QVERIFY(chooseMenuItem(window->M1_2));
         QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
     }
 
     void exitMenuEndsTheProgram()
     {
-        showWindow();
-        chooseMenuItem(window->M1_1);
+        QVERIFY(showWindow());
+        QVERIFY(chooseMenuItem(window->M1_1));
         QCOMPARE(exits, 1);
     }
 
@@ -354,8 +357,8 @@ private slots:
             favorites += Sandbox::record(stored ? sandbox->path(u"site/p.html"_s) : QString());
         }
         sandbox->write(u"favorite.ini"_s, favorites);
-        showWindow();
-        chooseMenuItem(window->M2_[slot]);
+        QVERIFY(showWindow());
+        QVERIFY(chooseMenuItem(window->M2_[slot]));
         QCOMPARE(window->CurrentFile(), sandbox->path(u"site/p.html"_s));
         QCOMPARE(window->RichTextBox1->Text(), u"<p>p</p>\n"_s);
     }
@@ -380,7 +383,7 @@ private slots:
         for (int record = 1; record < 20; ++record)
             favorites += Sandbox::record(QString());
         sandbox->write(u"favorite.ini"_s, favorites);
-        showWindow();
+        QVERIFY(showWindow());
         QAction *item = window->M2_[0];
         // What the menu draws: the caption with each "&&" as one "&", no mnemonic.
         QCOMPARE(QString(item->text()).replace(u"&&"_s, u"&"_s), shown);
@@ -422,10 +425,10 @@ private slots:
         QFETCH(QString, panel);
         QFETCH(int, viewMode);
         QFETCH(bool, timerOn);
-        showWindow();
+        QVERIFY(showWindow());
         browser->calls.clear();
         browser->busy = true; // the timer keeps running while the preview loads
-        clickToolbar(key);
+        QVERIFY(clickToolbar(key));
         QCOMPARE(browser->calls.value(0), call);
         QCOMPARE(shownPanels(), panel);
         QCOMPARE(window->ViewMode(), viewMode);
@@ -435,8 +438,8 @@ private slots:
 
     void toolbarExitEndsTheProgram()
     {
-        showWindow();
-        clickToolbar(u"exit"_s);
+        QVERIFY(showWindow());
+        QVERIFY(clickToolbar(u"exit"_s));
         QCOMPARE(exits, 1);
     }
 
@@ -444,8 +447,8 @@ private slots:
 
     void saveButtonWritesTheEditedText()
     {
-        openSite();
-        doubleClickEntry(0);
+        QVERIFY(openSite());
+        QVERIFY(doubleClickEntry(0));
         person::click(window->RichTextBox1->viewport());
         person::press(Qt::Key_End, Qt::ControlModifier);
         person::type(u"<p>new</p>"_s);
@@ -456,11 +459,11 @@ private slots:
 
     void replaceButtonReplacesTheTypedText()
     {
-        openSite();
-        doubleClickEntry(0);
-        clickToolbar(u"tikan"_s);
-        typeInto(window->Text2, u"a"_s);
-        typeInto(window->Text4, u"x"_s);
+        QVERIFY(openSite());
+        QVERIFY(doubleClickEntry(0));
+        QVERIFY(clickToolbar(u"tikan"_s));
+        QVERIFY(typeInto(window->Text2, u"a"_s));
+        QVERIFY(typeInto(window->Text4, u"x"_s));
         person::click(window->Command5);
         QCOMPARE(window->RichTextBox1->Text(), u"<p>x</p>\n"_s);
         QCOMPARE(sandbox->read(u"site/a.html"_s), QByteArray("<p>a</p>\n"));
@@ -481,10 +484,10 @@ private slots:
         QFETCH(int, option);
         QFETCH(QString, made);
         QFETCH(QByteArray, content);
-        openSite();
-        doubleClickEntry(0);
-        chooseMenuItem(window->M1_5);
-        typeInto(window->Text5, u"new"_s);
+        QVERIFY(openSite());
+        QVERIFY(doubleClickEntry(0));
+        QVERIFY(chooseMenuItem(window->M1_5));
+        QVERIFY(typeInto(window->Text5, u"new"_s));
         person::click(window->Option1[option], Qt::LeftButton, {}, QPoint(6, 8));
         QVERIFY(window->Option1[option]->isChecked());
         person::click(window->Command6);
@@ -494,11 +497,11 @@ private slots:
 
     void renameButtonGivesTheTypedName()
     {
-        openSite();
+        QVERIFY(openSite());
         person::clickRow(chooserList(), chooserRow(1));
-        chooseMenuItem(window->M1_11);
+        QVERIFY(chooseMenuItem(window->M1_11));
         QCOMPARE(window->Text3->text(), u"b.html"_s);
-        typeInto(window->Text3, u"renamed.html"_s);
+        QVERIFY(typeInto(window->Text3, u"renamed.html"_s));
         person::click(window->Command4);
         QVERIFY(!sandbox->exists(u"site/b.html"_s));
         QCOMPARE(sandbox->read(u"site/renamed.html"_s), QByteArray("<p>b</p>\n"));
@@ -506,11 +509,11 @@ private slots:
 
     void addFavoriteButtonStoresTheSelectedPage()
     {
-        openSite();
+        QVERIFY(openSite());
         person::clickRow(chooserList(), chooserRow(2));
-        clickToolbar(u"okiniiri"_s);
-        typeInto(window->Text6, u"お気に入り"_s);
-        person::chooseFromList(window->Combo2, 3);
+        QVERIFY(clickToolbar(u"okiniiri"_s));
+        QVERIFY(typeInto(window->Text6, u"お気に入り"_s));
+        QVERIFY(person::chooseFromList(window->Combo2, 3));
         person::click(window->Command7);
         QCOMPARE(window->Favorites()[0][3], u"お気に入り"_s);
         QCOMPARE(window->Favorites()[3][3], site(u"c.html"_s));
@@ -524,7 +527,7 @@ private slots:
     // pieces, and one undo takes all of it back.
     void replaceInABlockSelectionStaysInsideIt()
     {
-        showWindow();
+        QVERIFY(showWindow());
         window->RichTextBox1->setText(u"abab\nabab\nabab\n"_s);
         person::click(window->RichTextBox1->viewport(), Qt::LeftButton, {}, QPoint(60, 5));
         person::press(Qt::Key_Home, Qt::ControlModifier);
@@ -532,9 +535,9 @@ private slots:
             person::press(Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
         for (int i = 0; i < 2; ++i)
             person::press(Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
-        chooseMenuItem(window->M1_12);
-        typeInto(window->Text2, u"b"_s);
-        typeInto(window->Text4, u"X"_s);
+        QVERIFY(chooseMenuItem(window->M1_12));
+        QVERIFY(typeInto(window->Text2, u"b"_s));
+        QVERIFY(typeInto(window->Text4, u"X"_s));
         person::click(window->Check1, Qt::LeftButton, {}, QPoint(6, 8));
         QVERIFY(window->Check1->isChecked());
         person::click(window->Command5);
@@ -547,14 +550,14 @@ private slots:
     // After undo and redo of a replace the user sees the change.
     void undoAndRedoOfAReplaceShowTheChange()
     {
-        showWindow();
+        QVERIFY(showWindow());
         QString text;
         for (int line = 0; line < 600; ++line)
             text += line == 450 ? u"<p>target</p>\n"_s : u"<p>line %1</p>\n"_s.arg(line);
         window->RichTextBox1->setText(text);
-        chooseMenuItem(window->M1_12);
-        typeInto(window->Text2, u"target"_s);
-        typeInto(window->Text4, u"changed"_s);
+        QVERIFY(chooseMenuItem(window->M1_12));
+        QVERIFY(typeInto(window->Text2, u"target"_s));
+        QVERIFY(typeInto(window->Text4, u"changed"_s));
         person::click(window->Command5);
         QVERIFY(window->RichTextBox1->Text().contains(u"changed"_s));
 
@@ -584,8 +587,8 @@ private slots:
     // glance, until the two agree again.
     void saveTargetElsewhereIsMarked()
     {
-        openSite();
-        doubleClickEntry(0);
+        QVERIFY(openSite());
+        QVERIFY(doubleClickEntry(0));
         auto *field = window->findChild<ElidingLabel *>(u"SaveTarget"_s);
         QVERIFY(!field->fullText().contains(u"別のファイル"_s));
         person::clickRow(chooserList(), chooserRow(1));
@@ -606,14 +609,14 @@ private slots:
         const QString deep = u"site/"_s + QString(30, u'd') + u"/"_s + QString(30, u'e') + u"/"_s +
                              QString(40, u'f') + u"/page-name.html"_s;
         sandbox->write(deep, "x");
-        showWindow();
+        QVERIFY(showWindow());
         window->showNormal();
         window->resize(window->minimumSize());
         QTest::qWait(0);
         auto *target = window->findChild<ElidingLabel *>(u"SaveTarget"_s);
         auto *message = window->findChild<ElidingLabel *>(u"MessageArea"_s);
         sandbox->writeState(sandbox->path(), sandbox->path(), sandbox->path(deep));
-        chooseMenuItem(window->M1_2);
+        QVERIFY(chooseMenuItem(window->M1_2));
         // The path is cut in the middle: the file name shows, the whole path is in
         // the tool tip.
         QTRY_VERIFY(target->text().endsWith(u"page-name.html"_s));
@@ -621,14 +624,14 @@ private slots:
         QVERIFY(target->toolTip().contains(sandbox->path(deep)));
         // A message takes the save target's place; it can be read whole.
         sandbox->writeState(sandbox->path(), sandbox->path(), sandbox->path(u"missing.html"_s));
-        chooseMenuItem(window->M1_2);
+        QVERIFY(chooseMenuItem(window->M1_2));
         QVERIFY(!window->message().isEmpty());
         QVERIFY(message->isVisible());
         QVERIFY(!target->isVisible());
         QCOMPARE(message->toolTip(), window->message());
         QVERIFY(message->width() >= message->fontMetrics().horizontalAdvance(message->text()));
         // The next action without a message gives the field back.
-        chooseMenuItem(window->M1_8);
+        QVERIFY(chooseMenuItem(window->M1_8));
         QVERIFY(target->isVisible());
     }
 
@@ -636,7 +639,7 @@ private slots:
 
     void theWindowKeepsItsMinimumSize()
     {
-        showWindow();
+        QVERIFY(showWindow());
         window->showNormal();
         window->resize(1, 1);
         QTRY_VERIFY(window->width() > 1);

@@ -20,11 +20,12 @@ class TestKeptFiles : public QObject, WindowFixture {
     // The user's cache, where the safety copies are kept.
     QTemporaryDir m_cache;
 
-    void openFolder(const QString &folder)
+    [[nodiscard]] bool openFolder(const QString &folder)
     {
         if (!window->isVisible())
-            showWindow();
-        QVERIFY(window->Dir1->setPath(folder));
+            HELPER_CHECK(showWindow());
+        HELPER_CHECK(window->Dir1->setPath(folder));
+        return true;
     }
 
     int rowOf(const QString &name) const { return int(window->Combo1->entries().indexOf(name)); }
@@ -48,14 +49,14 @@ private slots:
         const QString page = sandbox->path(u"site/a.html"_s);
         QVERIFY(
             QFile::setPermissions(page, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        openFolder(sandbox->path(u"site"_s));
-        doubleClickEntry(0);
+        QVERIFY(openFolder(sandbox->path(u"site"_s)));
+        QVERIFY(doubleClickEntry(0));
         window->RichTextBox1->setFocus();
         QTest::keyClick(window->RichTextBox1, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(window->RichTextBox1, u"edit"_s);
         QVERIFY(window->saveTarget().contains(u"未保存"_s));
 
-        press(window->Command1);
+        QVERIFY(press(window->Command1));
 
         QCOMPARE(sandbox->read(u"site/a.html"_s), QByteArray("<p>a</p>\n"));
         QVERIFY2(window->message().contains(u"読み取り専用"_s), qPrintable(window->message()));
@@ -78,17 +79,17 @@ private slots:
         const QByteArray raw = QFile::encodeName(folder) + "/bad\xff\xfe.html";
         QVERIFY(writeUnderRawName(raw, "<p>bad</p>\n"));
         auto removeRaw = qScopeGuard([&] { ::unlink(raw.constData()); });
-        openFolder(folder);
-        doubleClickEntry(rowOf(u"a.html"_s));
+        QVERIFY(openFolder(folder));
+        QVERIFY(doubleClickEntry(rowOf(u"a.html"_s)));
         QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
         const int row = rowOf(u"bad\uFFFD\uFFFD.html"_s);
         QVERIFY2(row >= 0, qPrintable(window->Combo1->entries().join(u", "_s)));
 
-        doubleClickEntry(row);
+        QVERIFY(doubleClickEntry(row));
         QVERIFY2(window->message().contains(u"表せない"_s), qPrintable(window->message()));
         QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
 
-        press(window->Command1);
+        QVERIFY(press(window->Command1));
         QVERIFY2(window->message().contains(u"表せない"_s), qPrintable(window->message()));
         QCOMPARE(namesOnDisk(folder).size(), 2);
         QCOMPARE(sandbox->read(u"site/a.html"_s), QByteArray("<p>a</p>\n"));
@@ -102,19 +103,19 @@ private slots:
         sandbox->write(u"site/a.html"_s, "<p>a</p>\n");
         sandbox->write(u"site/new\nline.html"_s, "<p>new line</p>\n");
         const QString folder = sandbox->path(u"site"_s);
-        openFolder(folder);
-        doubleClickEntry(rowOf(u"a.html"_s));
+        QVERIFY(openFolder(folder));
+        QVERIFY(doubleClickEntry(rowOf(u"a.html"_s)));
         const QByteArray recorded = sandbox->read(u"property.ini"_s);
         QVERIFY(recorded.endsWith("a.html\"\r\n"));
 
-        doubleClickEntry(rowOf(u"new\nline.html"_s));
+        QVERIFY(doubleClickEntry(rowOf(u"new\nline.html"_s)));
         QCOMPARE(window->RichTextBox1->Text(), u"<p>new line</p>\n"_s);
         QCOMPARE(sandbox->read(u"property.ini"_s), recorded);
         QVERIFY2(window->message().contains(u"改行"_s), qPrintable(window->message()));
 
         // The next start comes back to the page it could record.
         makeWindow();
-        showWindow();
+        QVERIFY(showWindow());
         QCOMPARE(window->CurrentFile(), sandbox->path(u"site/a.html"_s));
         QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
     }
@@ -131,18 +132,18 @@ private slots:
         QVERIFY(!copy.isEmpty());
         sandbox->writeState(sandbox->path(u"site"_s), sandbox->path(u"site"_s), page);
 
-        showWindow();
+        QVERIFY(showWindow());
         QVERIFY2(window->message().contains(copy), qPrintable(window->message()));
         QVERIFY2(window->message().contains(u"a.html"_s), qPrintable(window->message()));
         const QString when = QFileInfo(copy).lastModified().toString(u"yyyy-MM-dd HH:mm"_s);
         QVERIFY2(window->message().contains(when), qPrintable(window->message()));
 
-        doubleClickEntry(rowOf(u"a.html"_s));
+        QVERIFY(doubleClickEntry(rowOf(u"a.html"_s)));
         QVERIFY2(window->message().contains(copy), qPrintable(window->message()));
 
         window->RichTextBox1->setFocus();
         QTest::keyClicks(window->RichTextBox1, u"<p>new</p>"_s);
-        press(window->Command1);
+        QVERIFY(press(window->Command1));
         QVERIFY2(window->message().isEmpty(), qPrintable(window->message()));
         QCOMPARE(sandbox->read(u"site/a.html"_s), QByteArray("<p>new</p><p>half of a w"));
         QVERIFY(!QFileInfo::exists(copy));

@@ -36,11 +36,12 @@ class TestMainRoad : public QObject, WindowFixture {
 
     // The shown window's folder tree opens the folder (its first showing restores
     // the recorded state, which would take the lists elsewhere).
-    void openFolder(const QString &folder)
+    [[nodiscard]] bool openFolder(const QString &folder)
     {
         if (!window->isVisible())
-            showWindow();
-        QVERIFY(window->Dir1->setPath(folder));
+            HELPER_CHECK(showWindow());
+        HELPER_CHECK(window->Dir1->setPath(folder));
+        return true;
     }
 
 private slots:
@@ -171,7 +172,7 @@ private slots:
         QFETCH(int, height);
         if (!data.isEmpty())
             sandbox->write(u"DATA.ini"_s, data);
-        showWindow();
+        QVERIFY(showWindow());
         QCOMPARE(bool(window->windowState() & Qt::WindowMaximized), maximized);
         if (maximized)
             return;
@@ -197,10 +198,10 @@ private slots:
         makeSite();
         sandbox->writeState(sandbox->path(u"site"_s), sandbox->path(u"site"_s),
                             sandbox->path(u"site/a.html"_s));
-        showWindow();
+        QVERIFY(showWindow());
         window->RichTextBox1->setText(u"unsaved"_s);
         sandbox->write(u"site/new.html"_s, "");
-        person::chooseMenuItem(window->menuBar(), window->M1_2);
+        QVERIFY(person::chooseMenuItem(window->menuBar(), window->M1_2));
         QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
         QVERIFY(window->Combo1->entries().contains(u"new.html"_s));
     }
@@ -210,7 +211,7 @@ private slots:
     void openingAFolderListsItsPages()
     {
         makeSite();
-        openFolder(sandbox->path(u"site"_s));
+        QVERIFY(openFolder(sandbox->path(u"site"_s)));
         QCOMPARE(window->File1->Path(), sandbox->path(u"site"_s));
         QCOMPARE(window->Combo1->entries(), (QStringList{u"a.html"_s, u"b.html"_s, u"C.HTM"_s}));
     }
@@ -218,18 +219,18 @@ private slots:
     void aFolderWithoutPagesEmptiesTheChooser()
     {
         makeSite();
-        openFolder(sandbox->path(u"site"_s));
-        openFolder(sandbox->path(u"site/sub"_s));
+        QVERIFY(openFolder(sandbox->path(u"site"_s)));
+        QVERIFY(openFolder(sandbox->path(u"site/sub"_s)));
         QCOMPARE(window->Combo1->entries(), QStringList{u"inner.html"_s});
         sandbox->write(u"empty/readme.txt"_s, "");
-        openFolder(sandbox->path(u"empty"_s));
+        QVERIFY(openFolder(sandbox->path(u"empty"_s)));
         QCOMPARE(window->Combo1->count(), 0);
     }
 
     void missingFolderLeavesTheListsWhereTheyWere()
     {
         makeSite();
-        openFolder(sandbox->path(u"site"_s));
+        QVERIFY(openFolder(sandbox->path(u"site"_s)));
         QVERIFY(!window->Dir1->setPath(sandbox->path(u"gone"_s)));
         QCOMPARE(window->Dir1->Path(), sandbox->path(u"site"_s));
         QCOMPARE(window->Combo1->count(), 3);
@@ -238,14 +239,14 @@ private slots:
     void clickingAnEntrySelectsItAsTheSaveTarget()
     {
         makeSite();
-        openFolder(sandbox->path(u"site"_s));
-        clickEntry(1);
+        QVERIFY(openFolder(sandbox->path(u"site"_s)));
+        QVERIFY(clickEntry(1));
         QCOMPARE(window->Text1->Text(), sandbox->path(u"site/b.html"_s));
         QCOMPARE(window->CurrentFile(), sandbox->path(u"site/b.html"_s));
         QVERIFY(window->saveTarget().contains(sandbox->path(u"site/b.html"_s)));
         QCOMPARE(window->Text3->text(), u"Text3"_s); // the rename panel is closed
         window->TogglePanel(window->Frame3);
-        clickEntry(0);
+        QVERIFY(clickEntry(0));
         QCOMPARE(window->Text3->text(), u"a.html"_s);
     }
 
@@ -260,8 +261,8 @@ private slots:
     void doubleClickOpensAndRecordsTheDocument()
     {
         makeSite();
-        openFolder(sandbox->path(u"site"_s));
-        doubleClickEntry(0);
+        QVERIFY(openFolder(sandbox->path(u"site"_s)));
+        QVERIFY(doubleClickEntry(0));
         const QString page = sandbox->path(u"site/a.html"_s);
         QCOMPARE(window->RichTextBox1->Text(), u"<p>a</p>\n"_s);
         QCOMPARE(browser->navigated.last(), u"file://"_s + page);
@@ -280,11 +281,11 @@ private slots:
     void openingAMissingDocumentIsTold()
     {
         makeSite();
-        openFolder(sandbox->path(u"site"_s));
-        clickEntry(0);
+        QVERIFY(openFolder(sandbox->path(u"site"_s)));
+        QVERIFY(clickEntry(0));
         QFile::remove(sandbox->path(u"site/a.html"_s));
         const int navigations = browser->navigated.size();
-        doubleClickEntry(0);
+        QVERIFY(doubleClickEntry(0));
         QCOMPARE(browser->navigated.size(), navigations); // ended at the load
         QVERIFY(!sandbox->exists(u"property.ini"_s));
         QVERIFY2(window->message().contains(sandbox->path(u"site/a.html"_s)),
@@ -300,8 +301,8 @@ private slots:
         original += QByteArray::fromHex("82a082a282a4"); // あいう
         original += "\r\nend\r\n";
         sandbox->write(u"site/sjis.html"_s, original);
-        openFolder(sandbox->path(u"site"_s));
-        doubleClickEntry(0);
+        QVERIFY(openFolder(sandbox->path(u"site"_s)));
+        QVERIFY(doubleClickEntry(0));
         QCOMPARE(window->RichTextBox1->Text(),
                  u"<meta charset=\"Shift_JIS\">\r\nあいう\r\nend\r\n"_s);
 
@@ -320,10 +321,10 @@ private slots:
     void saveAfterASingleClickWritesTheSelectedFile()
     {
         makeSite();
-        openFolder(sandbox->path(u"site"_s));
-        doubleClickEntry(0);
+        QVERIFY(openFolder(sandbox->path(u"site"_s)));
+        QVERIFY(doubleClickEntry(0));
         window->RichTextBox1->setText(u"edited"_s);
-        clickEntry(1);
+        QVERIFY(clickEntry(1));
         window->SaveAndUpdate();
         QCOMPARE(sandbox->read(u"site/b.html"_s), QByteArray("edited"));
         QCOMPARE(sandbox->read(u"site/a.html"_s), QByteArray("<p>a</p>\n"));
@@ -333,8 +334,8 @@ private slots:
     void saveNavigatesToTheAddressAsTyped()
     {
         makeSite();
-        openFolder(sandbox->path(u"site"_s));
-        doubleClickEntry(0);
+        QVERIFY(openFolder(sandbox->path(u"site"_s)));
+        QVERIFY(doubleClickEntry(0));
         window->Text1->setText(u" example.com "_s);
         window->SaveAndUpdate();
         QCOMPARE(browser->navigated.last(), u" example.com "_s);
@@ -352,7 +353,7 @@ private slots:
     {
         QFETCH(QString, target);
         makeSite();
-        showWindow();
+        QVERIFY(showWindow());
         window->setCurrentFile(target.isEmpty() ? QString() : sandbox->path(target));
         window->Text1->setText(u"somewhere"_s);
         window->RichTextBox1->replaceAll(u"text"_s);
@@ -394,7 +395,7 @@ private slots:
         QFETCH(QString, replacement);
         QFETCH(QString, expected);
         makeSite();
-        showWindow();
+        QVERIFY(showWindow());
         window->RichTextBox1->setText(text);
         if (selectionStart >= 0)
             window->RichTextBox1->setSelection(0, selectionStart, 0,
@@ -402,7 +403,7 @@ private slots:
         window->Check1->setChecked(selectionOnly);
         window->Text2->setText(search);
         window->Text4->setText(replacement);
-        person::chooseMenuItem(window->menuBar(), window->M1_12);
+        QVERIFY(person::chooseMenuItem(window->menuBar(), window->M1_12));
         person::click(window->Command5);
         QCOMPARE(window->RichTextBox1->Text(), expected);
     }
@@ -410,8 +411,8 @@ private slots:
     void replaceLeavesTheFileAlone()
     {
         makeSite();
-        openFolder(sandbox->path(u"site"_s));
-        doubleClickEntry(0);
+        QVERIFY(openFolder(sandbox->path(u"site"_s)));
+        QVERIFY(doubleClickEntry(0));
         window->Text2->setText(u"a"_s);
         window->Text4->setText(u"z"_s);
         window->ReplaceText();
@@ -422,8 +423,8 @@ private slots:
     void shadowCopyFollowsTheStoredDocumentOnlyWhenItDiffers()
     {
         makeSite();
-        openFolder(sandbox->path(u"site"_s));
-        doubleClickEntry(0);
+        QVERIFY(openFolder(sandbox->path(u"site"_s)));
+        QVERIFY(doubleClickEntry(0));
         // At start the shadow copy holds its design text, so it is reloaded.
         QCOMPARE(window->RichTextBox2->Text(), u"RichTextBox2"_s);
         window->ResyncShadow();

@@ -46,11 +46,10 @@ class TestPreview : public QObject {
         return entries;
     }
 
-    void clickToolbar(const QString &key)
+    [[nodiscard]] bool clickToolbar(const QString &key)
     {
-        for (QAction *action : window->tbToolBar->actions())
-            if (action->data().toString() == key)
-                person::clickToolButton(window->tbToolBar, action);
+        return person::clickToolButton(window->tbToolBar,
+                                       window->toolbarAction(key.toLatin1().constData()));
     }
 
     // A press on the toolbar button with the key, where the button is.
@@ -178,7 +177,7 @@ private slots:
         QCOMPARE(history(), (QStringList{fileUrl(u"site/b.html"_s), fileUrl(u"site/a.html"_s)}));
 
         // Back returns to the first page, which moves to the top of the history.
-        clickToolbar(u"Back"_s);
+        QVERIFY(clickToolbar(u"Back"_s));
         QTRY_COMPARE(window->windowTitle(), u"Page A"_s);
         QCOMPARE(history(), (QStringList{fileUrl(u"site/a.html"_s), fileUrl(u"site/b.html"_s)}));
     }
@@ -187,7 +186,7 @@ private slots:
     {
         QTRY_COMPARE(window->windowTitle(), u"Page A"_s);
         window->setWindowTitle(u"x"_s);
-        clickToolbar(u"Back"_s);
+        QVERIFY(clickToolbar(u"Back"_s));
         QTRY_COMPARE(window->windowTitle(), u"Page A"_s);
         QVERIFY(window->message().isEmpty());
         QTRY_VERIFY(!window->timTimer->isActive());
@@ -333,7 +332,7 @@ private slots:
         QSignalSpy navigations(window->WebBrowser1, &BrowserView::NavigateComplete2);
         QSignalSpy shown(window->WebBrowser1, &BrowserView::LiveShown);
 
-        person::clickToolButton(window->tbToolBar, window->liveToggle);
+        QVERIFY(person::clickToolButton(window->tbToolBar, window->liveToggle));
         QVERIFY(shown.wait(20000));
         QTest::mouseClick(window->RichTextBox1->viewport(), Qt::LeftButton);
         QTRY_VERIFY(window->RichTextBox1->hasFocus());
@@ -351,7 +350,7 @@ private slots:
         QCOMPARE(settingsFiles(), files);
         QVERIFY(!sandbox->read(u"site/b.html"_s).contains("dot.gif"));
 
-        clickToolbar(u"Back"_s);
+        QVERIFY(clickToolbar(u"Back"_s));
         QTRY_COMPARE(window->windowTitle(), u"Page A"_s);
         QCOMPARE(window->WebBrowser1->LocationURL(), fileUrl(u"site/a.html"_s));
         QCOMPARE(engineBrowser()->view(),
@@ -373,18 +372,18 @@ private slots:
         QTRY_VERIFY(focusIn(engine->view()));
 
         QSignalSpy shown(window->WebBrowser1, &BrowserView::LiveShown);
-        person::clickToolButton(window->tbToolBar, window->liveToggle);
+        QVERIFY(person::clickToolButton(window->tbToolBar, window->liveToggle));
         QVERIFY(shown.wait(20000));
         QTRY_VERIFY(focusIn(engine->liveView()));
-        person::clickToolButton(window->tbToolBar, window->liveToggle);
+        QVERIFY(person::clickToolButton(window->tbToolBar, window->liveToggle));
         QTRY_VERIFY(focusIn(engine->view()));
 
         person::click(window->RichTextBox1->viewport());
         QTRY_VERIFY(window->RichTextBox1->hasFocus());
-        person::clickToolButton(window->tbToolBar, window->liveToggle);
+        QVERIFY(person::clickToolButton(window->tbToolBar, window->liveToggle));
         QVERIFY(shown.wait(20000));
         QVERIFY(window->RichTextBox1->hasFocus());
-        person::clickToolButton(window->tbToolBar, window->liveToggle);
+        QVERIFY(person::clickToolButton(window->tbToolBar, window->liveToggle));
         QVERIFY(window->RichTextBox1->hasFocus());
     }
 
@@ -398,7 +397,7 @@ private slots:
         large += u"<p id=last>end</p>"_s;
         window->RichTextBox1->setText(large);
         QSignalSpy shown(window->WebBrowser1, &BrowserView::LiveShown);
-        person::clickToolButton(window->tbToolBar, window->liveToggle);
+        QVERIFY(person::clickToolButton(window->tbToolBar, window->liveToggle));
         QVERIFY(shown.wait(60000));
         QTRY_COMPARE_WITH_TIMEOUT(
             liveScript(

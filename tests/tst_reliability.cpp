@@ -190,25 +190,27 @@ class Test_reliability : public QObject, WindowFixture {
     }
 
     // A click and a double click on the entry, as the user opens a document.
-    void openThroughChooser(const QString &name)
+    [[nodiscard]] bool openThroughChooser(const QString &name)
     {
         const int index = int(window->Combo1->entries().indexOf(name));
-        QVERIFY2(index >= 0, qPrintable(window->Combo1->entries().join(u", "_s)));
-        doubleClickEntry(index);
+        HELPER_CHECK2(index >= 0, qPrintable(window->Combo1->entries().join(u", "_s)));
+        HELPER_CHECK(doubleClickEntry(index));
+        return true;
     }
 
     // The window still does its work: it opens the good page and saves an edit.
-    void checkStillWorking()
+    [[nodiscard]] bool checkStillWorking()
     {
-        QVERIFY(window->Dir1->setPath(sandbox->path(u"site"_s)));
-        openThroughChooser(u"ok.html"_s);
-        QVERIFY2(window->message().isEmpty(), qPrintable(window->message()));
-        QCOMPARE(window->RichTextBox1->Text(), QString::fromUtf8(OkPage));
+        HELPER_CHECK(window->Dir1->setPath(sandbox->path(u"site"_s)));
+        HELPER_CHECK(openThroughChooser(u"ok.html"_s));
+        HELPER_CHECK2(window->message().isEmpty(), qPrintable(window->message()));
+        HELPER_COMPARE(window->RichTextBox1->Text(), QString::fromUtf8(OkPage));
         window->RichTextBox1->replaceAll(u"<p>まだ動く</p>\n"_s);
-        press(window->Command1);
-        QVERIFY2(window->message().isEmpty(), qPrintable(window->message()));
-        QCOMPARE(sandbox->read(u"site/ok.html"_s), u"<p>まだ動く</p>\n"_s.toUtf8());
-        QVERIFY(!window->RichTextBox1->isModified());
+        HELPER_CHECK(press(window->Command1));
+        HELPER_CHECK2(window->message().isEmpty(), qPrintable(window->message()));
+        HELPER_COMPARE(sandbox->read(u"site/ok.html"_s), u"<p>まだ動く</p>\n"_s.toUtf8());
+        HELPER_CHECK(!window->RichTextBox1->isModified());
+        return true;
     }
 
 private slots:
@@ -216,7 +218,7 @@ private slots:
     void init()
     {
         startWindowTest();
-        showWindow();
+        QVERIFY(showWindow());
     }
     void cleanup()
     {
@@ -321,7 +323,7 @@ void Test_reliability::saveRefused()
             records.addString(text.trimmed());
             saved = records.writeTo(path);
         } else {
-            press(window->Command1);
+            QVERIFY(press(window->Command1));
             saved = window->message().isEmpty() ? Status::success()
                                                 : Status::failure(window->message());
         }
@@ -485,7 +487,7 @@ void Test_reliability::hostileDocument()
     QVERIFY(window->Dir1->setPath(site));
     clock.restart();
 
-    openThroughChooser(u"page.html"_s);
+    QVERIFY(openThroughChooser(u"page.html"_s));
     // The editor shows the document: its first screen is laid out and painted.
     window->RichTextBox1->repaint();
     const qint64 openTime = clock.restart();
@@ -503,7 +505,7 @@ void Test_reliability::hostileDocument()
     // Saved unedited: the same bytes, or where the encoding cannot give them back
     // (the mark of an empty text, a character with two codes) the same text.
     const QString text = window->RichTextBox1->Text();
-    press(window->Command1);
+    QVERIFY(press(window->Command1));
     if (toldAtSave.isEmpty()) {
         QVERIFY2(window->message().isEmpty(), qPrintable(window->message()));
     } else {
@@ -522,7 +524,7 @@ void Test_reliability::hostileDocument()
         qInfo("opened and shown in %lld ms, saved and checked in %lld ms", openTime, saveTime);
 
     window->RichTextBox1->setText(QString()); // frees the large text before the next steps
-    checkStillWorking();
+    QVERIFY(checkStillWorking());
 }
 
 // A UTF-8 page with bytes that are not UTF-8, opened with a double click on its
@@ -651,7 +653,7 @@ void Test_reliability::documentChangesWhileRead()
     });
     // Changes are under way before the load starts.
     QTRY_VERIFY(changes > 0);
-    openThroughChooser(u"page.html"_s);
+    QVERIFY(openThroughChooser(u"page.html"_s));
     stop = true;
     join.dismiss();
     writer.join();
@@ -668,7 +670,7 @@ void Test_reliability::documentChangesWhileRead()
         QVERIFY2(window->message().contains(path), qPrintable(window->message()));
     }
     window->RichTextBox1->setText(QString());
-    checkStillWorking();
+    QVERIFY(checkStillWorking());
 }
 
 // ---------------------------------------------------------------------------
@@ -800,7 +802,7 @@ void Test_reliability::hostileSettings()
     } else {
         QCOMPARE(digest(sandbox->path(file)), before);
     }
-    checkStillWorking();
+    QVERIFY(checkStillWorking());
 }
 
 QTEST_MAIN(Test_reliability)

@@ -2,6 +2,7 @@
 // restrictions (a local file reads nothing from a remote address), they find no
 // bridge into the program, and addresses read from the settings files run no script.
 #include "components/webenginebrowser.h"
+#include "support/check.h"
 #include "support/sandbox.h"
 #include "window/controls.h"
 #include "window/form1.h"
@@ -77,12 +78,13 @@ class Test_security : public QObject {
         return browser ? browser->view()->page() : nullptr;
     }
 
-    void showWindow()
+    [[nodiscard]] bool showWindow()
     {
         window = std::make_unique<form1>();
         window->endProgram = [] {};
         window->show();
-        QVERIFY(page());
+        HELPER_CHECK(page());
+        return true;
     }
 
 private slots:
@@ -126,7 +128,7 @@ private slots:
     void previewKeepsEngineDefaults()
     {
         QFETCH(QWebEngineSettings::WebAttribute, attribute);
-        showWindow();
+        QVERIFY(showWindow());
         QWebEngineProfile fresh;
         QCOMPARE(page()->settings()->testAttribute(attribute),
                  fresh.settings()->testAttribute(attribute));
@@ -153,7 +155,7 @@ private slots:
         }
         const int requestsBefore = server.requests();
 
-        showWindow();
+        QVERIFY(showWindow());
         QVERIFY(window->WebBrowser1->Navigate(path).ok());
         QTRY_COMPARE_WITH_TIMEOUT(page()->title(), u"blocked"_s, 30000);
         QCOMPARE(server.requests(), requestsBefore);
@@ -167,7 +169,7 @@ private slots:
                        "<title>waiting</title><script>\n"
                        "document.title = [typeof qt, typeof QWebChannel].join(',');\n"
                        "</script>\n");
-        showWindow();
+        QVERIFY(showWindow());
         QCOMPARE(page()->webChannel(), nullptr);
         QVERIFY(window->WebBrowser1->Navigate(sandbox->path(u"site/bridge.html"_s)).ok());
         QTRY_COMPARE_WITH_TIMEOUT(page()->title(), u"undefined,undefined"_s, 30000);
@@ -187,7 +189,7 @@ private slots:
     void recordedScriptAddressRunsNothing()
     {
         QFETCH(QString, document);
-        showWindow();
+        QVERIFY(showWindow());
         QTRY_COMPARE_WITH_TIMEOUT(page()->title(), u"Start"_s, 30000);
         QSignalSpy titles(page(), &QWebEnginePage::titleChanged);
 

@@ -1,7 +1,10 @@
 // Input as a person gives it: mouse clicks at the place where a control shows
 // its item, and keys to the widget that has the focus. Nothing here calls a
-// handler, emits a signal or feeds an inner widget directly.
+// handler, emits a signal or feeds an inner widget directly. A helper that can
+// fail returns false after recording why: call it inside QVERIFY.
 #pragma once
+
+#include "support/check.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -71,16 +74,17 @@ inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
 }
 
 // A click on a toolbar button.
-inline void clickToolButton(QToolBar *toolbar, QAction *action)
+[[nodiscard]] inline bool clickToolButton(QToolBar *toolbar, QAction *action)
 {
     QWidget *button = toolbar->widgetForAction(action);
-    QVERIFY(button);
+    HELPER_CHECK(button);
     click(button);
+    return true;
 }
 
 // A click on an item of the menu bar: a command of the bar itself, or an item of
 // one of its menus (the menu opens under the first click).
-inline void chooseMenuItem(QMenuBar *bar, QAction *item)
+[[nodiscard]] inline bool chooseMenuItem(QMenuBar *bar, QAction *item)
 {
     QMenu *menu = nullptr;
     for (QAction *top : bar->actions()) {
@@ -90,29 +94,32 @@ inline void chooseMenuItem(QMenuBar *bar, QAction *item)
             menu = top->menu();
     }
     if (!menu) {
+        HELPER_CHECK(bar->actions().contains(item));
         click(bar, Qt::LeftButton, {}, bar->actionGeometry(item).center());
-        return;
+        return true;
     }
     click(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-    QTRY_VERIFY(menu->isVisible());
+    HELPER_TRY_CHECK(menu->isVisible());
     click(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-    QTRY_VERIFY(!menu->isVisible());
+    HELPER_TRY_CHECK(!menu->isVisible());
+    return true;
 }
 
 // Opens a combo box's list with a click and clicks one of its entries.
-inline void chooseFromList(QComboBox *combo, int row)
+[[nodiscard]] inline bool chooseFromList(QComboBox *combo, int row)
 {
     // The list opens under a click on the arrow at the right end.
     click(combo, Qt::LeftButton, {}, QPoint(combo->width() - 6, combo->height() / 2));
     QAbstractItemView *list = combo->view();
-    QTRY_VERIFY(list->isVisible());
+    HELPER_TRY_CHECK(list->isVisible());
     const QModelIndex index = list->model()->index(row, combo->modelColumn());
     // The pointer goes to the entry, which the list then highlights, and clicks.
     const QPoint at = rowPlace(list, index);
     QTest::mouseMove(list->viewport(), at);
-    QTRY_COMPARE(list->currentIndex(), index);
+    HELPER_TRY_CHECK(list->currentIndex() == index);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTRY_VERIFY(!list->isVisible());
+    HELPER_TRY_CHECK(!list->isVisible());
+    return true;
 }
 
 } // namespace person

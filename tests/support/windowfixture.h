@@ -44,12 +44,16 @@ struct WindowFixture {
     }
 
     // Shows the window (its first showing restores the recorded state) and waits
-    // until it has the keyboard.
-    void showWindow()
+    // until it has the keyboard. Each helper of a person's action that can fail
+    // returns false after recording why: call it inside QVERIFY.
+    [[nodiscard]] bool showWindow()
     {
         window->show();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        HELPER_CHECK(QTest::qWaitForWindowActive(window.get()));
+        return true;
     }
+
+    [[nodiscard]] bool shownWindow() { return window->isVisible() || showWindow(); }
 
     QAction *toolbarButton(const QString &key) const
     {
@@ -57,13 +61,10 @@ struct WindowFixture {
     }
 
     // A click on the toolbar button with the key.
-    void clickToolbar(const QString &key)
+    [[nodiscard]] bool clickToolbar(const QString &key)
     {
         QAction *button = toolbarButton(key);
-        QVERIFY2(button, qPrintable(key));
-        if (!window->isVisible())
-            showWindow();
-        person::clickToolButton(window->tbToolBar, button);
+        return shownWindow() && person::clickToolButton(window->tbToolBar, button);
     }
 
     // The names of the action panels shown, "none" when none is.
@@ -86,52 +87,57 @@ struct WindowFixture {
     }
 
     // Opens an action panel as a person does, with its toolbar button.
-    void openPanel(QGroupBox *panel)
+    [[nodiscard]] bool openPanel(QGroupBox *panel)
     {
-        if (!window->isVisible())
-            showWindow();
+        if (!shownWindow())
+            return false;
         if (panel->isVisible())
-            return;
+            return true;
         // The toolbar button whose row opens the panel.
         for (const ToolbarButton *row = toolbarButtonsBegin(); row != toolbarButtonsEnd(); ++row) {
             if (row->panel && window.get()->*(row->panel) == panel) {
-                clickToolbar(QLatin1String(row->key));
-                QVERIFY(panel->isVisible());
-                return;
+                if (!clickToolbar(QLatin1String(row->key)))
+                    return false;
+                HELPER_CHECK(panel->isVisible());
+                return true;
             }
         }
-        QFAIL(qPrintable(panel->objectName() + QStringLiteral(" has no toolbar button")));
+        HELPER_CHECK2(false, "the panel has no toolbar button");
+        return false;
     }
 
     // A click on a button of the shown window or of an open panel.
-    void press(QAbstractButton *button)
+    [[nodiscard]] bool press(QAbstractButton *button)
     {
-        QVERIFY2(button->isVisible(), qPrintable(button->objectName()));
+        HELPER_CHECK2(button->isVisible(), qPrintable(button->objectName()));
         person::click(button);
+        return true;
     }
 
-    void chooseMenuItem(QAction *item)
+    [[nodiscard]] bool chooseMenuItem(QAction *item)
     {
-        if (!window->isVisible())
-            showWindow();
-        person::chooseMenuItem(window->menuBar(), item);
+        return shownWindow() && person::chooseMenuItem(window->menuBar(), item);
     }
 
     // A click on an entry of the file chooser, as the user selects a document.
-    void clickEntry(int index)
+    [[nodiscard]] bool clickEntry(int index)
     {
-        if (!window->isVisible())
-            showWindow();
+        if (!shownWindow())
+            return false;
         QListView *list = window->Combo1->list();
+        HELPER_CHECK(index < list->model()->rowCount());
         person::clickRow(list, list->model()->index(index, 0));
+        return true;
     }
 
     // The user's double click on an entry.
-    void doubleClickEntry(int index)
+    [[nodiscard]] bool doubleClickEntry(int index)
     {
-        if (!window->isVisible())
-            showWindow();
+        if (!shownWindow())
+            return false;
         QListView *list = window->Combo1->list();
+        HELPER_CHECK(index < list->model()->rowCount());
         person::doubleClickRow(list, list->model()->index(index, 0));
+        return true;
     }
 };
