@@ -92,12 +92,9 @@ void livePreview()
         const std::vector<double> m = rotate(settings().quick ? 3 : 9, {live, direct});
         if (!ok)
             std::fprintf(stderr, "a live page timed out\n");
-        Row row =
-            timed(u"Live preview: key to the live page loaded, its place back"_s,
-                  u"UTF-8 page, "_s + sizeLabel(size), m[0],
-                  u"bare QWebEngineView setHtml() of the same text, plus the %1 ms pause"_s.arg(
-                      LivePreview::Delay),
-                  m[1] + LivePreview::Delay, 1.3);
+        Row row = timed(u"Live preview: key to the live page loaded, its place back"_s,
+                        u"UTF-8 page, "_s + sizeLabel(size), m[0],
+                        u"bare QWebEngineView setHtml() of the same text"_s, m[1], 1.3);
         printRow(row);
     }
     QDir::setCurrent(previous);

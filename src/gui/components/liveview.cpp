@@ -2,10 +2,12 @@
 
 #include "components/previewpage.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -42,10 +44,56 @@ private:
 
 } // namespace
 
+// The script that changes a live page in place (livechange.js), read once.
+static const QString &changeScript()
+{
+    static const QString script = [] {
+        Q_INIT_RESOURCE(liveview);
+        QFile file(u":/liveview/livechange.js"_s);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("the live page's change script is missing from the program");
+        return QString::fromUtf8(file.readAll());
+    }();
+    return script;
+}
+
+// A call of the change script with a text, as a script's source.
+static QString changeCall(const char16_t *mode, const QString &text)
+{
+    const QString quoted =
+        QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+    return changeScript() + u"(\""_s + QStringView(mode) + u"\", "_s + quoted + u"[0])"_s;
+}
+
 LiveView::LiveView(QWidget *parent) : QWebEngineView(parent)
 {
     setObjectName(u"livePreviewView"_s);
     usePage();
+}
+
+LiveView::~LiveView()
+{
+    // The page answers its pending scripts as it goes, after this view is no
+    // longer whole: every answer is dropped from here on.
+    *m_alive = false;
+    if (m_page)
+        m_page->disconnect(this);
+}
+
+bool LiveView::fitsAnAddress(const QString &html)
+{
+    // "data:text/html;charset=UTF-8," and the text's UTF-8 bytes, each but the
+    // unreserved ones written as three characters.
+    qsizetype length = 29;
+    for (const char byte : html.toUtf8()) {
+        const bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
+                                byte == '_' || byte == '~';
+        length += unreserved ? 1 : 3;
+        if (length > LongestAddress)
+            return false;
+    }
+    return true;
 }
 
 // A new page for the view. A page whose process has ended is replaced by one:
@@ -59,25 +107,18 @@ void LiveView::usePage()
     if (m_page)
         m_page->deleteLater();
     m_page = live;
-    connect(live, &QWebEnginePage::loadFinished, this, &LiveView::finish);
+    connect(live, &QWebEnginePage::loadFinished, this, &LiveView::loaded);
     connect(live, &PreviewPage::pageSaid, this, &LiveView::notice);
     connect(live, &QWebEnginePage::renderProcessTerminated, this, [this, live] {
         // Whatever the ended page still reports is not about the next text.
         live->disconnect(this);
-        QTimer::singleShot(0, this, [this] {
-            // The text being shown, or waiting, is shown again in the new page.
-            const bool again = m_loading || m_queued;
-            usePage();
-            m_loading = false;
-            m_written = false;
-            if (again)
-                start();
-        });
+        QTimer::singleShot(0, this, [this] { pageEnded(); });
     });
     // A live page whose scripts do not return is stopped; the next text is
     // shown in a new process.
     auto *watch = new HangWatch(live);
     connect(watch, &HangWatch::hung, this, [this] {
+        m_stopped = true;
         emit notice(
             u"ライブプレビューのページのスクリプトが応答しないため、表示を止めました。次に入力したときにもう一度表示します"_s);
     });
@@ -87,50 +128,143 @@ void LiveView::showText(const QString &html, const QUrl &base)
 {
     m_html = html;
     m_base = base;
-    if (m_loading) {
+    if (m_step != Step::Idle) {
         m_queued = true;
         return;
     }
-    start();
+    showNewest();
 }
 
-void LiveView::start()
+void LiveView::showNewest()
 {
-    m_loading = true;
     m_queued = false;
-    if (!url().isEmpty())
-        m_position = page()->scrollPosition();
-    setRestoreScript(m_position);
-    // The engine takes a page of text whole only up to a size; a larger one goes
-    // into an empty page of the same address, which keeps its relative addresses.
-    m_written = m_html.size() > DirectLimit;
-    if (m_written)
-        page()->setHtml(u"<!DOCTYPE html><html><head></head><body></body></html>"_s, m_base);
+    if (m_changeable && m_base == m_shownBase)
+        change();
     else
-        page()->setHtml(m_html, m_base);
+        load();
 }
 
-void LiveView::finish(bool ok)
+void LiveView::change()
 {
-    if (m_written && ok) {
-        m_written = false;
-        const QString text =
-            QString::fromUtf8(QJsonDocument(QJsonArray{m_html}).toJson(QJsonDocument::Compact));
-        const QString script =
-            u"(function(t){document.open();document.write(t[0]);document.close();"
-            u"window.scrollTo(%1,%2);})(%3)"_s.arg(m_position.x())
-                .arg(m_position.y())
-                .arg(text);
-        page()->runJavaScript(script, QWebEngineScript::MainWorld,
-                              [this](const QVariant &) { finish(true); });
+    m_step = Step::Changing;
+    runOwnScript(changeCall(u"change", m_html), QWebEngineScript::ApplicationWorld,
+                 [this](const QVariant &answer) {
+                     if (answer.toString() == u"changed"_s)
+                         finish();
+                     else
+                         load();
+                 });
+}
+
+void LiveView::load()
+{
+    m_step = Step::Loading;
+    m_changeable = false;
+    if (url().isEmpty()) {
+        loadNewest();
         return;
     }
-    page()->runJavaScript(u"window.scrollTo(%1,%2)"_s.arg(m_position.x()).arg(m_position.y()),
-                          QWebEngineScript::ApplicationWorld);
-    m_loading = false;
+    // The page shown says where it is scrolled to: the text goes back there.
+    runOwnScript(u"[window.scrollX, window.scrollY]"_s, QWebEngineScript::ApplicationWorld,
+                 [this](const QVariant &answer) {
+                     const QVariantList position = answer.toList();
+                     if (position.size() == 2)
+                         m_position = QPointF(position[0].toDouble(), position[1].toDouble());
+                     loadNewest();
+                 });
+}
+
+void LiveView::loadNewest()
+{
+    setRestoreScript(m_position);
+    // A text too long for an address goes into an empty page of the same
+    // address, which keeps its relative addresses.
+    if (fitsAnAddress(m_html))
+        page()->setHtml(m_html, m_base);
+    else
+        page()->setHtml(u"<!DOCTYPE html><html><head></head><body></body></html>"_s, m_base);
+}
+
+void LiveView::loaded(bool ok)
+{
+    if (m_step != Step::Loading)
+        return;
+    m_step = Step::Noting;
+    // The page before is of no use to come back to: its entry goes.
+    page()->history()->clear();
+    const QString position = u"window.scrollTo(%1,%2)"_s.arg(m_position.x()).arg(m_position.y());
+    auto note = [this](const QVariant &) {
+        // The text shown is noted, so that the next one can change it in place.
+        runOwnScript(changeCall(u"remember", m_html), QWebEngineScript::ApplicationWorld,
+                     [this](const QVariant &answer) {
+                         m_changeable = answer.toString() == u"changed"_s;
+                         m_shownBase = m_base;
+                         finish();
+                     });
+    };
+    if (ok && !fitsAnAddress(m_html)) {
+        const QString text =
+            QString::fromUtf8(QJsonDocument(QJsonArray{m_html}).toJson(QJsonDocument::Compact));
+        runOwnScript(
+            u"(function(t){document.open();document.write(t[0]);document.close();})(%1);"_s.arg(
+                text) +
+                position,
+            QWebEngineScript::MainWorld, note);
+        return;
+    }
+    if (!ok) {
+        finish();
+        return;
+    }
+    runOwnScript(position, QWebEngineScript::ApplicationWorld, note);
+}
+
+void LiveView::finish()
+{
+    m_step = Step::Idle;
+    m_recovering = false;
     emit shown();
     if (m_queued)
-        start();
+        showNewest();
+}
+
+// The process of the page ended (a crash, a kill, memory run out): the user is
+// told, and the text is shown again in a new one; a newer text that waits is
+// shown in its place. A page stopped because its scripts did not return, or
+// that ends again before it is shown, waits for the next key.
+void LiveView::pageEnded()
+{
+    const bool newer = m_queued;
+    const bool again = !m_stopped && !m_recovering && (m_step != Step::Idle || m_changeable);
+    usePage();
+    m_changeable = false;
+    m_step = Step::Idle;
+    m_queued = false;
+    if (newer) {
+        m_recovering = false;
+        load();
+    } else if (again) {
+        emit notice(
+            u"ライブプレビューのページを表示していたプロセスが終了したため、ページを表示し直しました"_s);
+        m_recovering = true;
+        load();
+    } else if (!m_stopped) {
+        m_recovering = false;
+        emit notice(
+            u"ライブプレビューのページを表示していたプロセスが終了しました。次に入力したときにもう一度表示します"_s);
+    }
+    m_stopped = false;
+}
+
+void LiveView::runOwnScript(const QString &script, QWebEngineScript::ScriptWorldId world,
+                            const std::function<void(const QVariant &)> &then)
+{
+    QWebEnginePage *asked = page();
+    asked->runJavaScript(script, world,
+                         [this, alive = m_alive, asked, then](const QVariant &answer) {
+                             if (*alive && page() == asked)
+                                 then(answer);
+                         });
 }
 
 // The position goes back as soon as the document is there, before its first

@@ -6,25 +6,36 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
+#include <QWebEngineScript>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include <functional>
+#include <memory>
+
 // A view of its own for live pages, so that the navigated page, its history and
-// its events are never touched by one. Each new text keeps the scroll position
-// of the page before; texts that come while one loads are shown in turn, the
-// newest only.
+// its events are never touched by one. A new text changes the page shown in
+// place where its source changed (the scroll position, the focus, form input,
+// media and loaded images stay, and the page's scripts do not run again); a
+// text whose scripts or head resources changed is loaded whole, at the scroll
+// position of the page before. Texts that come while one is shown are merged:
+// the newest is shown next.
 class LiveView : public QWebEngineView {
     Q_OBJECT
 public:
     explicit LiveView(QWidget *parent = nullptr);
+    ~LiveView() override;
 
     void showText(const QString &html, const QUrl &base);
 
-    // The largest text put into the engine whole; a larger one is written into a
-    // small page of the same address.
-    static constexpr qsizetype DirectLimit = 1400 * 1024;
+    // Whether the engine takes the text whole: it makes an address of it, its
+    // UTF-8 bytes percent-encoded, and loads no address longer than this. A
+    // longer text is written into a small page of the same address.
+    static constexpr qsizetype LongestAddress = 2 * 1024 * 1024;
+    static bool fitsAnAddress(const QString &html);
 
 signals:
+    // The newest text is shown.
     void shown();
     // A link followed in a live page: the preview navigates there.
     void linkFollowed(const QUrl &url);
@@ -32,18 +43,39 @@ signals:
     void notice(const QString &sentence);
 
 private:
+    // Idle, or loading a text whole, noting the text loaded, or changing the
+    // page in place.
+    enum class Step { Idle, Loading, Noting, Changing };
+
     void usePage();
-    void start();
-    void finish(bool ok);
+    void showNewest();
+    void load();
+    void loadNewest();
+    void loaded(bool ok);
+    void change();
+    void finish();
+    void pageEnded();
+    // Runs one of the program's own scripts in the page's world for them; the
+    // answer comes only while this view and the page asked are there.
+    void runOwnScript(const QString &script, QWebEngineScript::ScriptWorldId world,
+                      const std::function<void(const QVariant &)> &then);
     void setRestoreScript(QPointF position);
 
     QWebEnginePage *m_page = nullptr;
+    Step m_step = Step::Idle;
     QString m_html;
     QUrl m_base;
-    bool m_loading = false;
     bool m_queued = false;
-    bool m_written = false;
+    // A text is shown and noted, and the next one may change it in place.
+    bool m_changeable = false;
+    QUrl m_shownBase;
+    // Set while a page whose process ended is loaded again in a new one.
+    bool m_recovering = false;
+    // Set when the page was stopped because its scripts did not return.
+    bool m_stopped = false;
     QPointF m_position;
+    // Cleared as the view goes, before the page answers its pending scripts.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // Notes the local files that the page of a view loads: the page itself, its

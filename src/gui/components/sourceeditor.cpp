@@ -190,6 +190,17 @@ SourceEditor::Range SourceEditor::findUtf8(QByteArrayView needle, long from, lon
     return {start, long(SendScintilla(SCI_GETTARGETEND))};
 }
 
+QVariant SourceEditor::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // The component places the caret in its viewport, and an input method asks
+    // this widget: the viewport's place inside it (the frame, and a bar kept
+    // above the text) is added, so that the candidate window opens at the caret.
+    QVariant answer = QsciScintilla::inputMethodQuery(query);
+    if ((query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) && answer.isValid())
+        return answer.toRectF().translated(viewport()->pos());
+    return answer;
+}
+
 SourceEditor::Range SourceEditor::composingRange() const
 {
     // The component marks the text being composed with its input method indicators.

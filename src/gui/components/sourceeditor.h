@@ -77,6 +77,9 @@ public:
     bool isModified() const;
     void setUnmodified();
 
+protected:
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 private:
     void putContent(const QByteArray &utf8);
     void changeInBulk(const std::function<void()> &change);

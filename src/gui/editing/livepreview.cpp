@@ -10,13 +10,16 @@ LivePreview::LivePreview(SourceEditor *editor, BrowserView *browser,
                          std::function<QString()> document, QObject *parent)
     : QObject(parent), m_editor(editor), m_browser(browser), m_document(std::move(document))
 {
-    m_delay.setSingleShot(true);
-    m_delay.setInterval(Delay);
-    connect(&m_delay, &QTimer::timeout, this, &LivePreview::show);
-    connect(m_editor, &QsciScintilla::textChanged, this, [this] {
-        if (m_on)
-            m_delay.start();
-    });
+    m_next.setSingleShot(true);
+    m_next.setInterval(0);
+    connect(&m_next, &QTimer::timeout, this, &LivePreview::show);
+    connect(m_editor, &QsciScintilla::textChanged, this, &LivePreview::textChanged);
+}
+
+void LivePreview::textChanged()
+{
+    if (m_on)
+        m_next.start();
 }
 
 void LivePreview::setOn(bool on)
@@ -27,14 +30,16 @@ void LivePreview::setOn(bool on)
     if (on) {
         show();
     } else {
-        m_delay.stop();
+        m_next.stop();
         m_browser->EndLive();
     }
 }
 
 void LivePreview::show()
 {
-    if (!m_on)
+    // While an input method composes, the editor holds the text composed in
+    // place; the preview waits for what is committed, which changes the text again.
+    if (!m_on || m_editor->composingRange().start >= 0)
         return;
     // Relative addresses are read against the document itself; without one,
     // against the current folder.

@@ -1,7 +1,9 @@
-// The live preview: while it is on, the preview shows the editor's text a
-// moment after the last key, read against the document's address so that its
-// relative images, styles and scripts load. It writes nothing and navigates
-// nowhere (see BrowserView::ShowLive).
+// The live preview: while it is on, the preview shows the editor's text as it is
+// typed, read against the document's address so that its relative images,
+// styles and scripts load. Each change goes to the preview at once, without a
+// pause; what is typed while the preview shows one change goes with the next.
+// Text an input method is still composing is not shown: what it commits is. It
+// writes nothing and navigates nowhere (see BrowserView::ShowLive).
 #pragma once
 
 #include <QObject>
@@ -16,9 +18,6 @@ class SourceEditor;
 class LivePreview : public QObject {
     Q_OBJECT
 public:
-    // How long after the last key the preview follows.
-    static constexpr int Delay = 300;
-
     // document names the file the editor shows (empty for none).
     LivePreview(SourceEditor *editor, BrowserView *browser, std::function<QString()> document,
                 QObject *parent = nullptr);
@@ -31,11 +30,14 @@ signals:
     void failed(const QString &reason);
 
 private:
+    void textChanged();
     void show();
 
     SourceEditor *m_editor;
     BrowserView *m_browser;
     std::function<QString()> m_document;
-    QTimer m_delay;
+    // The changes of one turn of the event loop (a replacement makes several)
+    // go together.
+    QTimer m_next;
     bool m_on = false;
 };
