@@ -144,6 +144,35 @@ private slots:
         QVERIFY(window->RichTextBox1->hasFocus());
     }
 
+    // A tag typed key by key passes through texts the browser parses in other
+    // ways (an element left open wraps what follows): a field's input, an open
+    // <details>, the image and the focus come through every one of them.
+    void stateSurvivesATagTypedKeyByKey()
+    {
+        QVERIFY(openLive(TallPage));
+        QTRY_COMPARE(liveScript(u"document.getElementById('dot').naturalHeight"_s).toInt(), 3);
+        liveScript(u"window.image = document.getElementById('dot');"
+                   u"const field = document.getElementById('field');"
+                   u"field.value = 'typed in the page'; field.focus();"
+                   u"document.getElementById('more').open = true;"_s);
+        QVERIFY(typeAfter(u"one"_s, QString()));
+        for (const QChar key : u" <i>in italics</i>"_s) {
+            QSignalSpy shown(window->WebBrowser1, &BrowserView::LiveShown);
+            QTest::keyClicks(person::focused(), QString(key));
+            QVERIFY(shown.wait(20000));
+        }
+        QTRY_COMPARE(liveScript(u"document.querySelector('#edit i') ? "
+                                u"document.querySelector('#edit i').textContent : ''"_s)
+                         .toString(),
+                     u"in italics"_s);
+        QCOMPARE(liveScript(u"document.getElementById('field').value"_s).toString(),
+                 u"typed in the page"_s);
+        QCOMPARE(liveScript(u"document.activeElement.id"_s).toString(), u"field"_s);
+        QVERIFY(liveScript(u"document.getElementById('more').open"_s).toBool());
+        QVERIFY(liveScript(u"window.image === document.getElementById('dot')"_s).toBool());
+        QCOMPARE(liveScript(u"document.querySelectorAll('body > i').length"_s).toInt(), 0);
+    }
+
     // An attribute the source changes is changed; one the page set itself and
     // the source never named is left alone.
     void attributesFollowTheSource()

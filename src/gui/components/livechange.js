@@ -81,6 +81,63 @@
         return true;
     };
 
+    // Elements with a state of their own (what was typed into a field, an open
+    // <details>, a playing medium, a loaded image or frame) are moved where the
+    // new source has them unchanged, never copied: a change around them (a tag
+    // being typed, which the parser may close anywhere) leaves them as they are.
+    const stateful = 'input, textarea, select, details, dialog, video, audio, img, picture, ' +
+                     'iframe, canvas, object, embed';
+    const kept = [];
+    const keep = (source, live) => {
+        if (source.nodeType !== Node.ELEMENT_NODE || !live || live.nodeName !== source.nodeName)
+            return;
+        if (source.matches(stateful)) {
+            kept.push({source, live, key: source.outerHTML});
+            return;
+        }
+        if (!matches(source, live))
+            return;
+        for (let i = 0; i < source.childNodes.length; ++i)
+            keep(source.childNodes[i], live.childNodes[i]);
+    };
+    // The live element kept for an element of the new source: one whose source
+    // was the same, or else the first of its kind with the same id, brought to
+    // the new source.
+    const takeKept = (source) => {
+        const key = source.outerHTML;
+        let at = kept.findIndex((entry) => entry.key === key);
+        if (at < 0) {
+            at = kept.findIndex((entry) => entry.source.nodeName === source.nodeName &&
+                                           entry.source.id === source.id);
+            if (at < 0 || !change(kept[at].source, source, kept[at].live))
+                return null;
+        }
+        return kept.splice(at, 1)[0].live;
+    };
+    // The node of the new source as it goes into the page: a copy, with the
+    // elements of a state of their own that were kept moved in.
+    const bring = (source) => {
+        if (source.nodeType === Node.ELEMENT_NODE && source.matches(stateful)) {
+            const live = takeKept(source);
+            if (live)
+                return live;
+        }
+        const copy = document.importNode(source, true);
+        if (copy.nodeType !== Node.ELEMENT_NODE || !kept.length)
+            return copy;
+        const sources = source.querySelectorAll(stateful);
+        const copies = copy.querySelectorAll(stateful);
+        for (let i = 0; i < sources.length; ++i) {
+            // One inside an element already moved in came with it.
+            if (!copy.contains(copies[i]))
+                continue;
+            const live = takeKept(sources[i]);
+            if (live)
+                copies[i].replaceWith(live);
+        }
+        return copy;
+    };
+
     // Brings live, which stands for was, to now; false when it cannot.
     const change = (was, now, live) => {
         if (was.isEqualNode(now))
@@ -116,25 +173,34 @@
                     if (!change(wasKid, nowKid, liveKids[i]))
                         return false;
                 } else {
-                    live.replaceChild(document.importNode(nowKid, true), liveKids[i]);
+                    keep(wasKid, liveKids[i]);
+                    const next = liveKids[i].nextSibling;
+                    liveKids[i].remove();
+                    live.insertBefore(bring(nowKid), next);
                 }
             }
             return true;
         }
         // Otherwise the children between are put in place of the old ones.
         const next = liveKids[wasEnd] || null;
-        for (let i = first; i < wasEnd; ++i)
+        for (let i = first; i < wasEnd; ++i) {
+            keep(wasKids[i], liveKids[i]);
             liveKids[i].remove();
+        }
         for (let i = first; i < nowEnd; ++i)
-            live.insertBefore(document.importNode(nowKids[i], true), next);
+            live.insertBefore(bring(nowKids[i]), next);
         return true;
     };
 
+    // The element the page's focus was in keeps it, where it was moved.
+    const focused = document.activeElement;
     changeAttributes(before.documentElement, after.documentElement, document.documentElement);
     if (!change(before.body, after.body, document.body)) {
         own.source = null;
         return 'load';
     }
     own.source = after;
+    if (focused && focused !== document.activeElement && focused.isConnected)
+        focused.focus({preventScroll: true});
     return 'changed';
 })
