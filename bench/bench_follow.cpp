@@ -1,9 +1,11 @@
 // The measures of what follows by itself: the live preview after a key, the
 // lists after files change on disk, and the watch on a page's many files.
 #include "benchutil.h"
+#include "childprocess.h"
 #include "components/browserview.h"
+#include "components/liveview.h"
 #include "components/sourceeditor.h"
-#include "editing/livepreview.h"
+#include "components/webenginebrowser.h"
 #include "files/folderwatch.h"
 #include "measures.h"
 #include "nullbrowser.h"
@@ -17,10 +19,15 @@
 #include <QFileSystemWatcher>
 #include <QKeyEvent>
 #include <QListView>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -42,17 +49,96 @@ void typeKey(QWidget *editor, QChar character)
     QApplication::sendEvent(editor, &release);
 }
 
+// The same, queued as the window system delivers it.
+void postKey(QWidget *editor, QChar character)
+{
+    QCoreApplication::postEvent(
+        editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QString(character)));
+    QCoreApplication::postEvent(
+        editor, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QString(character)));
+}
+
 } // namespace
+
+// The moments the engine's surface of a view painted a frame.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *surface) : m_surface(surface)
+    {
+        surface->installEventFilter(this);
+    }
+    ~PaintWatch() override
+    {
+        if (m_surface)
+            m_surface->removeEventFilter(this);
+    }
+    // The first paint after the moment, waited for; a negative value on a time-out.
+    double msToFirstPaintAfter(Clock::time_point start, int timeoutMs)
+    {
+        m_start = start;
+        m_painted = false;
+        const auto deadline = start + std::chrono::milliseconds(timeoutMs);
+        while (!m_painted && Clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return m_painted ? std::chrono::duration<double, std::milli>(m_paint - start).count() : -1;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_painted) {
+            const auto now = Clock::now();
+            if (now >= m_start) {
+                m_painted = true;
+                m_paint = now;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_surface;
+    Clock::time_point m_start;
+    Clock::time_point m_paint;
+    bool m_painted = false;
+};
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, size_t(fraction * double(values.size())));
+    return values[at];
+}
+
+// The editor's caret inside the first paragraph of the page, where a change shows
+// on the first screen.
+void caretInFirstParagraph(SourceEditor *editor)
+{
+    const QString text = editor->Text();
+    const qsizetype paragraph = text.indexOf(u"<p class="_s);
+    const qsizetype inside = text.indexOf(u'>', paragraph) + 1;
+    const long at = long(QStringView(text).left(inside).toUtf8().size());
+    editor->select({at, at});
+}
 
 void livePreview()
 {
     QTemporaryDir work;
     const QString previous = QDir::currentPath();
     QDir::setCurrent(work.path());
-    std::vector<qsizetype> sizes{50 * 1000, MB};
-    for (const qsizetype size : sizes) {
-        const QString page = work.filePath(u"page-%1.html"_s.arg(size));
-        const QString text = htmlPage(size, u"UTF-8"_s);
+    struct Size {
+        qsizetype bytes;
+        int runs;
+        double medianLimit;
+        double p95Limit;
+    };
+    const std::vector<Size> sizes{{50 * 1000, settings().quick ? 12 : 40, 50, 100},
+                                  {MB, settings().quick ? 5 : 15, 150, 0}};
+    for (const Size &size : sizes) {
+        const QString page = work.filePath(u"page-%1.html"_s.arg(size.bytes));
+        const QString text = htmlPage(size.bytes, u"UTF-8"_s);
         writeFile(page, text.toUtf8());
         writeFile(work.filePath(u"property.ini"_s),
                   record(work.path()) + record(work.path()) + record(page));
@@ -64,37 +150,130 @@ void livePreview()
         }
         window.liveToggle->trigger();
         waitFor(window.WebBrowser1, &BrowserView::LiveShown, 60000);
+        auto *engine = qobject_cast<WebEngineBrowser *>(window.WebBrowser1);
+        PaintWatch livePaints(engine->liveView()->focusProxy());
         window.RichTextBox1->setFocus();
-        window.RichTextBox1->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        caretInFirstParagraph(window.RichTextBox1);
 
+        // The floor: the same change made by a script in a bare view of the page.
         QWebEngineView bare;
         bare.resize(window.WebBrowser1->size());
         bare.show();
-        bare.setHtml(text, QUrl::fromLocalFile(page));
+        bare.load(QUrl::fromLocalFile(page));
         waitFor(&bare, &QWebEngineView::loadFinished, 60000);
+        PaintWatch barePaints(bare.focusProxy());
 
         bool ok = true;
-        const auto live = [&] {
-            settle(200);
-            const auto start = Clock::now();
+        std::vector<double> live;
+        std::vector<double> floor;
+        for (int run = 0; run <= size.runs; ++run) {
+            settle(150);
+            auto start = Clock::now();
             typeKey(window.RichTextBox1, u'x');
-            ok = waitFor(window.WebBrowser1, &BrowserView::LiveShown, 60000) && ok;
-            return msSince(start);
-        };
-        const auto direct = [&] {
-            settle(200);
-            const QString now = window.RichTextBox1->Text();
-            const auto start = Clock::now();
-            bare.setHtml(now, QUrl::fromLocalFile(page));
-            ok = waitFor(&bare, &QWebEngineView::loadFinished, 60000) && ok;
-            return msSince(start);
-        };
-        const std::vector<double> m = rotate(settings().quick ? 3 : 9, {live, direct});
+            const double toLive = livePaints.msToFirstPaintAfter(start, 30000);
+            ok = ok && toLive >= 0;
+            settle(150);
+            start = Clock::now();
+            bare.page()->runJavaScript(
+                u"document.querySelector('p').firstChild.insertData(0, 'x')"_s);
+            const double toBare = barePaints.msToFirstPaintAfter(start, 30000);
+            ok = ok && toBare >= 0;
+            if (run > 0) { // the first round warms up
+                live.push_back(toLive);
+                floor.push_back(toBare);
+            }
+        }
         if (!ok)
-            std::fprintf(stderr, "a live page timed out\n");
-        Row row = timed(u"Live preview: key to the live page loaded, its place back"_s,
-                        u"UTF-8 page, "_s + sizeLabel(size), m[0],
-                        u"bare QWebEngineView setHtml() of the same text"_s, m[1], 1.3);
+            std::fprintf(stderr, "a live change was never painted\n");
+        const QString label = u"UTF-8 page, "_s + sizeLabel(size.bytes);
+        const QString floorName =
+            u"bare QWebEngineView: the same change made by a script, to its paint"_s;
+        Row median = timed(u"Live preview: key to the engine's paint of the change (median)"_s,
+                           label, bench::median(live), floorName, bench::median(floor));
+        median.limit = size.medianLimit;
+        printRow(median);
+        if (size.p95Limit > 0) {
+            Row p95 = timed(u"Live preview: key to the engine's paint (95th percentile)"_s, label,
+                            percentile(live, 0.95), floorName, percentile(floor, 0.95));
+            p95.limit = size.p95Limit;
+            printRow(p95);
+        }
+
+        // A key in the editor, from the moment it is queued as the window system
+        // queues it to the editor's paint, with the preview following the text and
+        // without: whatever the preview does before that paint, the key waits for.
+        if (size.bytes < MB) {
+            PaintWatch editorPaints(window.RichTextBox1->viewport());
+            const auto typing = [&](bool following) {
+                return [&, following] {
+                    window.liveToggle->setChecked(following);
+                    settle(300);
+                    std::vector<double> keys;
+                    for (int i = 0; i < 20; ++i) {
+                        const auto start = Clock::now();
+                        postKey(window.RichTextBox1, u'y');
+                        keys.push_back(editorPaints.msToFirstPaintAfter(start, 10000));
+                        settle(30);
+                    }
+                    return bench::median(keys);
+                };
+            };
+            const std::vector<double> m =
+                rotate(settings().quick ? 3 : 7, {typing(true), typing(false)});
+            printRow(timed(u"Typing with the live preview on: key to the editor's paint"_s, label,
+                           m[0], u"the same with the live preview off"_s, m[1], 1.2));
+            window.liveToggle->setChecked(true);
+        }
+    }
+    QDir::setCurrent(previous);
+}
+
+// The whole program's memory as the live preview follows a long run of edits of
+// a page: after the first change, and after many more.
+void liveMemory()
+{
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    const qsizetype bytes = 500 * 1000;
+    const QString page = work.filePath(u"page.html"_s);
+    writeFile(page, htmlPage(bytes, u"UTF-8"_s).toUtf8());
+    writeFile(work.filePath(u"property.ini"_s),
+              record(work.path()) + record(work.path()) + record(page));
+    {
+        form1 window;
+        window.show();
+        if (!waitFor(window.WebBrowser1, &BrowserView::NavigateComplete2, 120000)) {
+            std::fprintf(stderr, "the restored page never finished loading\n");
+            return;
+        }
+        window.liveToggle->trigger();
+        waitFor(window.WebBrowser1, &BrowserView::LiveShown, 60000);
+        window.RichTextBox1->setFocus();
+        caretInFirstParagraph(window.RichTextBox1);
+        const auto change = [&] {
+            typeKey(window.RichTextBox1, u'x');
+            return waitFor(window.WebBrowser1, &BrowserView::LiveShown, 30000);
+        };
+        bool ok = change();
+        settle(1000);
+        const double first = double(treePssKb(int(::getpid()))) * 1024 / 1e6;
+        const int updates = settings().quick ? 200 : 1000;
+        for (int i = 1; i < updates && ok; ++i)
+            ok = change();
+        settle(1000);
+        const double last = double(treePssKb(int(::getpid()))) * 1024 / 1e6;
+        if (!ok)
+            std::fprintf(stderr, "a live change was never shown\n");
+        Row row;
+        row.measure =
+            u"whole program's memory (PSS of every process) after %1 live updates"_s.arg(updates);
+        row.size = u"UTF-8 page, "_s + sizeLabel(bytes);
+        row.value = last;
+        row.unit = u"MB"_s;
+        row.baseline = u"the same after the first update"_s;
+        row.baselineValue = first;
+        row.target = 1.1;
         printRow(row);
     }
     QDir::setCurrent(previous);

@@ -86,23 +86,6 @@ qint64 pssKb(pid_t pid)
     return 0;
 }
 
-// The PSS of a process and of every process under it, in kB.
-qint64 treePssKb(pid_t root)
-{
-    const QList<QPair<pid_t, pid_t>> processes = processesWithParents();
-    QList<pid_t> tree{root};
-    for (qsizetype i = 0; i < tree.size(); ++i) {
-        for (const auto &[pid, parent] : processes) {
-            if (parent == tree[i])
-                tree.append(pid);
-        }
-    }
-    qint64 total = 0;
-    for (const pid_t pid : tree)
-        total += pssKb(pid);
-    return total;
-}
-
 // Reaps every process left behind; those still there after the timeout are killed.
 void reapLeftovers(int timeoutMs)
 {
@@ -124,6 +107,22 @@ void reapLeftovers(int timeoutMs)
 }
 
 } // namespace
+
+qint64 treePssKb(int root)
+{
+    const QList<QPair<pid_t, pid_t>> processes = processesWithParents();
+    QList<pid_t> tree{root};
+    for (qsizetype i = 0; i < tree.size(); ++i) {
+        for (const auto &[pid, parent] : processes) {
+            if (parent == tree[i])
+                tree.append(pid);
+        }
+    }
+    qint64 total = 0;
+    for (const pid_t pid : tree)
+        total += pssKb(pid);
+    return total;
+}
 
 void becomeSubreaper()
 {

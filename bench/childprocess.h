@@ -28,6 +28,10 @@ ChildRun runChild(const QString &program, const QString &workDir, int timeoutMs,
                   bool samplePss = false);
 constexpr int kPssSampleMs = 20;
 
+// The proportional set size (PSS) of a process and of every process under it,
+// in kB; pages shared between them count once.
+qint64 treePssKb(int root);
+
 // Makes this process the reaper of the processes its children leave behind. Call
 // once, before the first runChild, in a process that starts no browser engine of
 // its own.

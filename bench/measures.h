@@ -13,6 +13,7 @@ void wholeMemory();
 void oneLinePage();
 void draftKeeping();
 void livePreview();
+void liveMemory();
 void followDisk();
 void watchManyFiles();
 

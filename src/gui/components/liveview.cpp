@@ -57,12 +57,37 @@ static const QString &changeScript()
     return script;
 }
 
-// A call of the change script with a text, as a script's source.
-static QString changeCall(const char16_t *mode, const QString &text)
+// A text as a script's string literal.
+static QString quoted(QStringView text)
 {
-    const QString quoted =
-        QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
-    return changeScript() + u"(\""_s + QStringView(mode) + u"\", "_s + quoted + u"[0])"_s;
+    const QString array = QString::fromUtf8(
+        QJsonDocument(QJsonArray{text.toString()}).toJson(QJsonDocument::Compact));
+    return array.mid(1, array.size() - 2);
+}
+
+// The script that notes a text loaded and leaves the change function in the page.
+static QString noteCall(const QString &text)
+{
+    return changeScript() + u"("_s + quoted(text) + u")"_s;
+}
+
+// The script that changes the page from the text noted to the new one: only the
+// stretch that differs goes, so that a key in a long page costs little.
+static QString editCall(QStringView noted, QStringView text)
+{
+    qsizetype start = 0;
+    const qsizetype shorter = std::min(noted.size(), text.size());
+    while (start < shorter && noted[start] == text[start])
+        ++start;
+    qsizetype end = 0;
+    while (end < shorter - start && noted[noted.size() - 1 - end] == text[text.size() - 1 - end])
+        ++end;
+    const qsizetype removed = noted.size() - start - end;
+    const QStringView inserted = text.mid(start, text.size() - start - end);
+    return u"window.__tolvaneLive && window.__tolvaneLive.edit ? "
+           u"window.__tolvaneLive.edit(%1, %2, %3) : 'load'"_s.arg(start)
+               .arg(removed)
+               .arg(quoted(inserted));
 }
 
 LiveView::LiveView(QWidget *parent) : QWebEngineView(parent)
@@ -147,12 +172,15 @@ void LiveView::showNewest()
 void LiveView::change()
 {
     m_step = Step::Changing;
-    runOwnScript(changeCall(u"change", m_html), QWebEngineScript::ApplicationWorld,
-                 [this](const QVariant &answer) {
-                     if (answer.toString() == u"changed"_s)
+    const QString text = m_html;
+    runOwnScript(editCall(m_noted, text), QWebEngineScript::ApplicationWorld,
+                 [this, text](const QVariant &answer) {
+                     if (answer.toString() == u"changed"_s) {
+                         m_noted = text;
                          finish();
-                     else
+                     } else {
                          load();
+                     }
                  });
 }
 
@@ -176,13 +204,15 @@ void LiveView::load()
 
 void LiveView::loadNewest()
 {
+    m_loading = m_html;
+    m_loadingBase = m_base;
     setRestoreScript(m_position);
     // A text too long for an address goes into an empty page of the same
     // address, which keeps its relative addresses.
-    if (fitsAnAddress(m_html))
-        page()->setHtml(m_html, m_base);
+    if (fitsAnAddress(m_loading))
+        page()->setHtml(m_loading, m_loadingBase);
     else
-        page()->setHtml(u"<!DOCTYPE html><html><head></head><body></body></html>"_s, m_base);
+        page()->setHtml(u"<!DOCTYPE html><html><head></head><body></body></html>"_s, m_loadingBase);
 }
 
 void LiveView::loaded(bool ok)
@@ -195,19 +225,18 @@ void LiveView::loaded(bool ok)
     const QString position = u"window.scrollTo(%1,%2)"_s.arg(m_position.x()).arg(m_position.y());
     auto note = [this](const QVariant &) {
         // The text shown is noted, so that the next one can change it in place.
-        runOwnScript(changeCall(u"remember", m_html), QWebEngineScript::ApplicationWorld,
+        runOwnScript(noteCall(m_loading), QWebEngineScript::ApplicationWorld,
                      [this](const QVariant &answer) {
                          m_changeable = answer.toString() == u"changed"_s;
-                         m_shownBase = m_base;
+                         m_noted = m_loading;
+                         m_shownBase = m_loadingBase;
+                         m_loading.clear();
                          finish();
                      });
     };
-    if (ok && !fitsAnAddress(m_html)) {
-        const QString text =
-            QString::fromUtf8(QJsonDocument(QJsonArray{m_html}).toJson(QJsonDocument::Compact));
+    if (ok && !fitsAnAddress(m_loading)) {
         runOwnScript(
-            u"(function(t){document.open();document.write(t[0]);document.close();})(%1);"_s.arg(
-                text) +
+            u"document.open();document.write(%1);document.close();"_s.arg(quoted(m_loading)) +
                 position,
             QWebEngineScript::MainWorld, note);
         return;

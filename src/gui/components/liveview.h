@@ -69,6 +69,11 @@ private:
     // A text is shown and noted, and the next one may change it in place.
     bool m_changeable = false;
     QUrl m_shownBase;
+    // The text the page noted last: the next one goes as the stretch that differs.
+    QString m_noted;
+    // The text being loaded whole, and its address.
+    QString m_loading;
+    QUrl m_loadingBase;
     // Set while a page whose process ended is loaded again in a new one.
     bool m_recovering = false;
     // Set when the page was stopped because its scripts did not return.
