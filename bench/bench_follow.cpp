@@ -251,9 +251,14 @@ void liveMemory()
         waitFor(window.WebBrowser1, &BrowserView::LiveShown, 60000);
         window.RichTextBox1->setFocus();
         caretInFirstParagraph(window.RichTextBox1);
+        // Keys as a quick typist gives them, eight a second: between them the page
+        // has the idle time in which the engine collects what the changes left.
         const auto change = [&] {
+            const auto start = Clock::now();
             typeKey(window.RichTextBox1, u'x');
-            return waitFor(window.WebBrowser1, &BrowserView::LiveShown, 30000);
+            const bool shown = waitFor(window.WebBrowser1, &BrowserView::LiveShown, 30000);
+            settle(std::max(0, 125 - int(msSince(start))));
+            return shown;
         };
         bool ok = change();
         settle(1000);
@@ -267,7 +272,8 @@ void liveMemory()
             std::fprintf(stderr, "a live change was never shown\n");
         Row row;
         row.measure =
-            u"whole program's memory (PSS of every process) after %1 live updates"_s.arg(updates);
+            u"whole program's memory (PSS of every process) after %1 live updates, 8 keys a second"_s
+                .arg(updates);
         row.size = u"UTF-8 page, "_s + sizeLabel(bytes);
         row.value = last;
         row.unit = u"MB"_s;

@@ -203,7 +203,65 @@
         return 'changed';
     };
 
+    // Plain text typed into the text of an element (no markup, no character
+    // reference, outside tables and raw text) changes that text alone, which a
+    // parse of the whole new text would find changed: the text node that holds
+    // the stretch between the markup around the edit is found, the only one, in
+    // the source noted and in the page, and both are changed without a parse.
+    const plain = /^[^<>&\r\0]*$/;
+    const changeText = (start, removed, inserted) => {
+        const old = own.text;
+        if (!plain.test(inserted) || !plain.test(old.slice(start, start + removed)))
+            return false;
+        const before = Math.max(old.lastIndexOf('<', start - 1), old.lastIndexOf('>', start - 1));
+        if (before < 0 || old[before] !== '>')
+            return false;
+        const after = old.slice(start + removed).search(/[<>]/) + start + removed;
+        if (after < start + removed || old[after] !== '<')
+            return false;
+        const stretch = old.slice(before + 1, after);
+        if (!stretch.trim() || stretch.includes('&') || stretch.includes('\r'))
+            return false;
+        const holder = (doc) => {
+            if (!doc.body)
+                return null;
+            const walker = doc.createTreeWalker(doc.body, NodeFilter.SHOW_TEXT);
+            let found = null;
+            for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+                const at = node.data.indexOf(stretch);
+                if (at < 0)
+                    continue;
+                if (found || node.data.indexOf(stretch, at + 1) >= 0)
+                    return null;
+                found = {node, at};
+            }
+            if (!found || found.node.parentElement.closest(
+                              'table, select, template, script, style, textarea, title, ' +
+                              'noscript, noembed, noframes, xmp, iframe, plaintext, pre'))
+                return null;
+            return found;
+        };
+        const source = holder(own.source);
+        const live = source && holder(document);
+        if (!live)
+            return false;
+        const offset = start - (before + 1);
+        const edit = (found) => {
+            const data = found.node.data;
+            const at = found.at + offset;
+            found.node.data =
+                [data.slice(0, at), inserted, data.slice(at + removed)].join('');
+        };
+        edit(source);
+        edit(live);
+        return true;
+    };
+
     own.edit = (start, removed, inserted) => {
+        if (changeText(start, removed, inserted)) {
+            own.text = [own.text.slice(0, start), inserted, own.text.slice(start + removed)].join('');
+            return 'changed';
+        }
         // Joined into a string of its own: a sum of slices would hold on to every
         // text before it, and the page's memory would grow with each key.
         const text = [own.text.slice(0, start), inserted, own.text.slice(start + removed)].join('');
