@@ -223,7 +223,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(liveScript(u"String(window.runs).length"_s).toInt(), i + 2,
                                       20000);
         }
-        QVERIFY(engine()->liveView()->page()->history()->count() <= 1);
+        QTRY_VERIFY(engine()->liveView()->page()->history()->count() <= 1);
     }
 
     // Every page the engine can show as a file is shown live, however many bytes

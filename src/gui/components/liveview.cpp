@@ -2,6 +2,7 @@
 
 #include "components/previewpage.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -93,6 +94,9 @@ static QString editCall(QStringView noted, QStringView text)
 LiveView::LiveView(QWidget *parent) : QWebEngineView(parent)
 {
     setObjectName(u"livePreviewView"_s);
+    m_paintWait.setSingleShot(true);
+    m_paintWait.setInterval(100);
+    connect(&m_paintWait, &QTimer::timeout, this, [this] { painted(); });
     usePage();
 }
 
@@ -142,6 +146,7 @@ void LiveView::usePage()
     // A live page whose scripts do not return is stopped; the next text is
     // shown in a new process.
     auto *watch = new HangWatch(live);
+    m_watch = watch;
     connect(watch, &HangWatch::hung, this, [this] {
         m_stopped = true;
         emit notice(
@@ -224,6 +229,7 @@ void LiveView::loaded(bool ok)
     page()->history()->clear();
     const QString position = u"window.scrollTo(%1,%2)"_s.arg(m_position.x()).arg(m_position.y());
     auto note = [this](const QVariant &) {
+        m_watch->setOwnWork(false);
         // The text shown is noted, so that the next one can change it in place.
         runOwnScript(noteCall(m_loading), QWebEngineScript::ApplicationWorld,
                      [this](const QVariant &answer) {
@@ -235,6 +241,7 @@ void LiveView::loaded(bool ok)
                      });
     };
     if (ok && !fitsAnAddress(m_loading)) {
+        m_watch->setOwnWork(true);
         runOwnScript(
             u"document.open();document.write(%1);document.close();"_s.arg(quoted(m_loading)) +
                 position,
@@ -250,11 +257,39 @@ void LiveView::loaded(bool ok)
 
 void LiveView::finish()
 {
-    m_step = Step::Idle;
     m_recovering = false;
     emit shown();
+    // The next text waits for the frame that shows this one, so that each
+    // change is seen and the keys typed meanwhile go together.
+    QWidget *surface = focusProxy();
+    if (m_queued && surface) {
+        m_step = Step::Painting;
+        surface->installEventFilter(this);
+        m_paintWait.start();
+        return;
+    }
+    m_step = Step::Idle;
     if (m_queued)
         showNewest();
+}
+
+void LiveView::painted()
+{
+    if (m_step != Step::Painting)
+        return;
+    m_paintWait.stop();
+    if (QWidget *surface = focusProxy())
+        surface->removeEventFilter(this);
+    m_step = Step::Idle;
+    if (m_queued)
+        showNewest();
+}
+
+bool LiveView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == focusProxy())
+        QTimer::singleShot(0, this, [this] { painted(); });
+    return QWebEngineView::eventFilter(watched, event);
 }
 
 // The process of the page ended (a crash, a kill, memory run out): the user is
@@ -263,19 +298,20 @@ void LiveView::finish()
 // that ends again before it is shown, waits for the next key.
 void LiveView::pageEnded()
 {
-    const bool newer = m_queued;
+    // A text that waits, or one that was on its way into the page in place of the
+    // text shown, has not been shown yet.
+    const bool newer = m_queued || m_step == Step::Changing;
+    m_paintWait.stop();
     const bool again = !m_stopped && !m_recovering && (m_step != Step::Idle || m_changeable);
     usePage();
     m_changeable = false;
     m_step = Step::Idle;
     m_queued = false;
-    if (newer) {
-        m_recovering = false;
-        load();
-    } else if (again) {
-        emit notice(
-            u"ライブプレビューのページを表示していたプロセスが終了したため、ページを表示し直しました"_s);
-        m_recovering = true;
+    if (newer || again) {
+        if (!m_stopped)
+            emit notice(
+                u"ライブプレビューのページを表示していたプロセスが終了したため、ページを表示し直しました"_s);
+        m_recovering = !newer;
         load();
     } else if (!m_stopped) {
         m_recovering = false;

@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineScript>
 #include <QWebEngineUrlRequestInterceptor>
@@ -12,6 +13,8 @@
 
 #include <functional>
 #include <memory>
+
+class HangWatch;
 
 // A view of its own for live pages, so that the navigated page, its history and
 // its events are never touched by one. A new text changes the page shown in
@@ -43,9 +46,9 @@ signals:
     void notice(const QString &sentence);
 
 private:
-    // Idle, or loading a text whole, noting the text loaded, or changing the
-    // page in place.
-    enum class Step { Idle, Loading, Noting, Changing };
+    // Idle, or loading a text whole, noting the text loaded, changing the page
+    // in place, or waiting for the frame that shows a change before the next.
+    enum class Step { Idle, Loading, Noting, Changing, Painting };
 
     void usePage();
     void showNewest();
@@ -55,6 +58,8 @@ private:
     void change();
     void finish();
     void pageEnded();
+    void painted();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Runs one of the program's own scripts in the page's world for them; the
     // answer comes only while this view and the page asked are there.
     void runOwnScript(const QString &script, QWebEngineScript::ScriptWorldId world,
@@ -62,6 +67,7 @@ private:
     void setRestoreScript(QPointF position);
 
     QWebEnginePage *m_page = nullptr;
+    HangWatch *m_watch = nullptr;
     Step m_step = Step::Idle;
     QString m_html;
     QUrl m_base;
@@ -79,6 +85,8 @@ private:
     // Set when the page was stopped because its scripts did not return.
     bool m_stopped = false;
     QPointF m_position;
+    // The longest wait for the frame of a change (one outside the view paints none).
+    QTimer m_paintWait;
     // Cleared as the view goes, before the page answers its pending scripts.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

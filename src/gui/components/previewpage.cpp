@@ -180,7 +180,7 @@ void HangWatch::ask()
                               [this, question](const QVariant &) { answered(question); });
         return;
     }
-    if (m_waiting.elapsed() < (m_loading ? LoadingLimit : Limit))
+    if (m_waiting.elapsed() < (m_loading || m_ownWork ? LoadingLimit : Limit))
         return;
     m_waiting.invalidate();
     ++m_question;

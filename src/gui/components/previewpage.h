@@ -44,6 +44,10 @@ public:
 
     explicit HangWatch(QWebEnginePage *page);
 
+    // The program runs a long script of its own in the page (a large text
+    // written into it): the page is given the time of a load meanwhile.
+    void setOwnWork(bool working) { m_ownWork = working; }
+
 signals:
     void hung();
 
@@ -56,4 +60,5 @@ private:
     QElapsedTimer m_waiting; // since the question now unanswered was asked
     int m_question = 0;
     bool m_loading = false;
+    bool m_ownWork = false;
 };
