@@ -123,6 +123,26 @@ void caretInFirstParagraph(SourceEditor *editor)
     editor->select({at, at});
 }
 
+// The window started on the page, as a restart shows it, with its live
+// preview turned on and shown; false when either never came.
+bool shownWithLivePreview(form1 &window)
+{
+    window.show();
+    if (!waitFor(window.WebBrowser1, &BrowserView::NavigateComplete2, 120000)) {
+        std::fprintf(stderr, "the restored page never finished loading\n");
+        return false;
+    }
+    window.liveToggle->trigger();
+    return waitFor(window.WebBrowser1, &BrowserView::LiveShown, 60000);
+}
+
+// The program's state file, pointing at the page in the working folder.
+void recordPage(const QTemporaryDir &work, const QString &page)
+{
+    writeFile(work.filePath(u"property.ini"_s),
+              record(work.path()) + record(work.path()) + record(page));
+}
+
 void livePreview()
 {
     QTemporaryDir work;
@@ -140,16 +160,10 @@ void livePreview()
         const QString page = work.filePath(u"page-%1.html"_s.arg(size.bytes));
         const QString text = htmlPage(size.bytes, u"UTF-8"_s);
         writeFile(page, text.toUtf8());
-        writeFile(work.filePath(u"property.ini"_s),
-                  record(work.path()) + record(work.path()) + record(page));
+        recordPage(work, page);
         form1 window;
-        window.show();
-        if (!waitFor(window.WebBrowser1, &BrowserView::NavigateComplete2, 120000)) {
-            std::fprintf(stderr, "the restored page never finished loading\n");
+        if (!shownWithLivePreview(window))
             return;
-        }
-        window.liveToggle->trigger();
-        waitFor(window.WebBrowser1, &BrowserView::LiveShown, 60000);
         auto *engine = qobject_cast<WebEngineBrowser *>(window.WebBrowser1);
         PaintWatch livePaints(engine->liveView()->focusProxy());
         window.RichTextBox1->setFocus();
@@ -238,17 +252,11 @@ void liveMemory()
     const qsizetype bytes = 500 * 1000;
     const QString page = work.filePath(u"page.html"_s);
     writeFile(page, htmlPage(bytes, u"UTF-8"_s).toUtf8());
-    writeFile(work.filePath(u"property.ini"_s),
-              record(work.path()) + record(work.path()) + record(page));
+    recordPage(work, page);
     {
         form1 window;
-        window.show();
-        if (!waitFor(window.WebBrowser1, &BrowserView::NavigateComplete2, 120000)) {
-            std::fprintf(stderr, "the restored page never finished loading\n");
+        if (!shownWithLivePreview(window))
             return;
-        }
-        window.liveToggle->trigger();
-        waitFor(window.WebBrowser1, &BrowserView::LiveShown, 60000);
         window.RichTextBox1->setFocus();
         caretInFirstParagraph(window.RichTextBox1);
         // Keys as a quick typist gives them, eight a second: between them the page
