@@ -100,6 +100,29 @@ class TestLivePreview : public QObject {
         return true;
     }
 
+    // What a person gives the tall page in the preview: a field typed into and
+    // holding the focus, the <details> opened, and the image loaded.
+    [[nodiscard]] bool giveThePageAState()
+    {
+        HELPER_TRY_CHECK(liveScript(u"document.getElementById('dot').naturalHeight"_s).toInt() ==
+                         3);
+        liveScript(u"window.image = document.getElementById('dot');"
+                   u"const field = document.getElementById('field');"
+                   u"field.value = 'typed in the page'; field.focus();"
+                   u"document.getElementById('more').open = true;"_s);
+        return true;
+    }
+
+    [[nodiscard]] bool thePageKeptItsState()
+    {
+        HELPER_COMPARE(liveScript(u"document.getElementById('field').value"_s).toString(),
+                       u"typed in the page"_s);
+        HELPER_COMPARE(liveScript(u"document.activeElement.id"_s).toString(), u"field"_s);
+        HELPER_CHECK(liveScript(u"document.getElementById('more').open"_s).toBool());
+        HELPER_CHECK(liveScript(u"window.image === document.getElementById('dot')"_s).toBool());
+        return true;
+    }
+
 private slots:
     void init() { sandbox = std::make_unique<Sandbox>(); }
 
@@ -115,13 +138,8 @@ private slots:
     void editsChangeThePageInPlace()
     {
         QVERIFY(openLive(TallPage));
-        QTRY_COMPARE(liveScript(u"document.getElementById('dot').naturalHeight"_s).toInt(), 3);
-        liveScript(u"window.kept = 'kept';"
-                   u"window.image = document.getElementById('dot');"
-                   u"const field = document.getElementById('field');"
-                   u"field.value = 'typed in the page'; field.focus();"
-                   u"document.getElementById('more').open = true;"
-                   u"window.scrollTo(0, 2000);"_s);
+        QVERIFY(giveThePageAState());
+        liveScript(u"window.kept = 'kept'; window.scrollTo(0, 2000);"_s);
         QTRY_COMPARE(liveScript(u"window.scrollY"_s).toInt(), 2000);
 
         QVERIFY(typeAfter(u"one"_s, u" and a half"_s));
@@ -136,11 +154,7 @@ private slots:
         QCOMPARE(liveScript(u"window.kept"_s).toString(), u"kept"_s);
         QCOMPARE(liveScript(u"window.runs"_s).toInt(), 1);
         QCOMPARE(liveScript(u"window.scrollY"_s).toInt(), 2000);
-        QCOMPARE(liveScript(u"document.getElementById('field').value"_s).toString(),
-                 u"typed in the page"_s);
-        QCOMPARE(liveScript(u"document.activeElement.id"_s).toString(), u"field"_s);
-        QVERIFY(liveScript(u"document.getElementById('more').open"_s).toBool());
-        QVERIFY(liveScript(u"window.image === document.getElementById('dot')"_s).toBool());
+        QVERIFY(thePageKeptItsState());
         QVERIFY(window->RichTextBox1->hasFocus());
     }
 
@@ -150,11 +164,7 @@ private slots:
     void stateSurvivesATagTypedKeyByKey()
     {
         QVERIFY(openLive(TallPage));
-        QTRY_COMPARE(liveScript(u"document.getElementById('dot').naturalHeight"_s).toInt(), 3);
-        liveScript(u"window.image = document.getElementById('dot');"
-                   u"const field = document.getElementById('field');"
-                   u"field.value = 'typed in the page'; field.focus();"
-                   u"document.getElementById('more').open = true;"_s);
+        QVERIFY(giveThePageAState());
         QVERIFY(typeAfter(u"one"_s, QString()));
         for (const QChar key : u" <i>in italics</i>"_s) {
             QSignalSpy shown(window->WebBrowser1, &BrowserView::LiveShown);
@@ -165,11 +175,7 @@ private slots:
                                 u"document.querySelector('#edit i').textContent : ''"_s)
                          .toString(),
                      u"in italics"_s);
-        QCOMPARE(liveScript(u"document.getElementById('field').value"_s).toString(),
-                 u"typed in the page"_s);
-        QCOMPARE(liveScript(u"document.activeElement.id"_s).toString(), u"field"_s);
-        QVERIFY(liveScript(u"document.getElementById('more').open"_s).toBool());
-        QVERIFY(liveScript(u"window.image === document.getElementById('dot')"_s).toBool());
+        QVERIFY(thePageKeptItsState());
         QCOMPARE(liveScript(u"document.querySelectorAll('body > i').length"_s).toInt(), 0);
     }
 

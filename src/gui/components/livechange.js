@@ -216,8 +216,11 @@
         const before = Math.max(old.lastIndexOf('<', start - 1), old.lastIndexOf('>', start - 1));
         if (before < 0 || old[before] !== '>')
             return false;
-        const after = old.slice(start + removed).search(/[<>]/) + start + removed;
-        if (after < start + removed || old[after] !== '<')
+        const markup = /[<>]/g;
+        markup.lastIndex = start + removed;
+        const found = markup.exec(old);
+        const after = found ? found.index : -1;
+        if (after < 0 || old[after] !== '<')
             return false;
         const stretch = old.slice(before + 1, after);
         if (!stretch.trim() || stretch.includes('&') || stretch.includes('\r'))
@@ -258,14 +261,10 @@
     };
 
     own.edit = (start, removed, inserted) => {
-        if (changeText(start, removed, inserted)) {
-            own.text = [own.text.slice(0, start), inserted, own.text.slice(start + removed)].join('');
-            return 'changed';
-        }
         // Joined into a string of its own: a sum of slices would hold on to every
         // text before it, and the page's memory would grow with each key.
         const text = [own.text.slice(0, start), inserted, own.text.slice(start + removed)].join('');
-        const answer = bringTo(text);
+        const answer = changeText(start, removed, inserted) ? 'changed' : bringTo(text);
         own.text = answer === 'changed' ? text : '';
         return answer;
     };

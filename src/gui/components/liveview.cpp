@@ -213,8 +213,9 @@ void LiveView::loadNewest()
     m_loadingBase = m_base;
     setRestoreScript(m_position);
     // A text too long for an address goes into an empty page of the same
-    // address, which keeps its relative addresses.
-    if (fitsAnAddress(m_loading))
+    // address, which keeps its relative addresses, and is written into it.
+    m_writing = !fitsAnAddress(m_loading);
+    if (!m_writing)
         page()->setHtml(m_loading, m_loadingBase);
     else
         page()->setHtml(u"<!DOCTYPE html><html><head></head><body></body></html>"_s, m_loadingBase);
@@ -240,7 +241,7 @@ void LiveView::loaded(bool ok)
                          finish();
                      });
     };
-    if (ok && !fitsAnAddress(m_loading)) {
+    if (ok && m_writing) {
         m_watch->setOwnWork(true);
         runOwnScript(
             u"document.open();document.write(%1);document.close();"_s.arg(quoted(m_loading)) +

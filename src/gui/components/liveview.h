@@ -77,9 +77,11 @@ private:
     QUrl m_shownBase;
     // The text the page noted last: the next one goes as the stretch that differs.
     QString m_noted;
-    // The text being loaded whole, and its address.
+    // The text being loaded whole, and its address; whether it is written into
+    // an empty page, being too long for an address.
     QString m_loading;
     QUrl m_loadingBase;
+    bool m_writing = false;
     // Set while a page whose process ended is loaded again in a new one.
     bool m_recovering = false;
     // Set when the page was stopped because its scripts did not return.

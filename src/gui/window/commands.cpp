@@ -45,13 +45,18 @@ void form1::RunToolbarCommand(QAction *button)
     // Keys are compared exactly, so "back" is not "Back".
     for (const ToolbarButton *row = toolbarButtonsBegin(); row != toolbarButtonsEnd(); ++row) {
         if (key == QLatin1String(row->key)) {
-            if (row->panel)
-                TogglePanel(this->*(row->panel));
-            else
-                report(row->run(*this));
+            runRow(row->panel, row->run);
             return;
         }
     }
+}
+
+void form1::runRow(QGroupBox *form1::*panel, Status (*run)(form1 &window))
+{
+    if (panel)
+        TogglePanel(this->*panel);
+    else
+        report(run(*this));
 }
 
 QAction *form1::toolbarAction(const char *key) const

@@ -375,10 +375,7 @@ void form1::bindEvents()
         connect(this->*(row->member), &QAction::triggered, this, [this, row] {
             if (row->userAction)
                 startUserAction();
-            if (row->panel)
-                TogglePanel(this->*(row->panel));
-            else
-                report(row->run(*this));
+            runRow(row->panel, row->run);
         });
     }
     for (int slot = 0; slot < 5; ++slot)

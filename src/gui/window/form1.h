@@ -237,6 +237,10 @@ private:
     void createKeys();
     void placeWindow();
 
+    // What a row of the toolbar's or the menus' table does: opens or closes its
+    // action panel, or runs its operation and tells a failure.
+    void runRow(QGroupBox *form1::*panel, Status (*run)(form1 &window));
+
     // Docks the toolbar and the status bar to the client area's edges.
     void dockBars();
     // The page shown, the files it uses and the editor's document, followed on disk.
