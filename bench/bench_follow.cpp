@@ -4,6 +4,7 @@
 #include "childprocess.h"
 #include "components/browserview.h"
 #include "components/liveview.h"
+#include "components/pagemap.h"
 #include "components/sourceeditor.h"
 #include "components/webenginebrowser.h"
 #include "files/folderwatch.h"
@@ -19,6 +20,7 @@
 #include <QFileSystemWatcher>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
@@ -445,6 +447,106 @@ void watchManyFiles()
                    m[3], 1.5));
     printRow(timed(u"the window's stall: after a page of as many other files"_s, size, m[2],
                    baseline, m[3], 1.5));
+}
+
+// Source and page mapped both ways, on a 1 MB page in the live preview: a caret
+// moved by a key (Down) to the outline's paint over the page, and a Ctrl+click
+// on an element to the editor's paint of its selected tag; each beside an empty
+// script's round trip to the same page.
+void sourceMap()
+{
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    const QString page = work.filePath(u"page.html"_s);
+    writeFile(page, htmlPage(MB, u"UTF-8"_s).toUtf8());
+    recordPage(work, page);
+    form1 window;
+    if (!shownWithLivePreview(window))
+        return;
+    auto *engine = qobject_cast<WebEngineBrowser *>(window.WebBrowser1);
+    PageMap *map = engine->pageMap();
+    SourceEditor *editor = window.RichTextBox1;
+    editor->setFocus();
+    caretInFirstParagraph(editor);
+    PaintWatch outlinePaints(map->outlineWidget());
+    PaintWatch editorPaints(editor->viewport());
+    QWidget *surface = map->view()->focusProxy();
+    const auto roundTrip = [&] {
+        bool answered = false;
+        const auto start = Clock::now();
+        map->view()->page()->runJavaScript(u"0"_s, QWebEngineScript::ApplicationWorld,
+                                           [&](const QVariant &) { answered = true; });
+        while (!answered)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return msSince(start);
+    };
+    const auto down = [&] {
+        QCoreApplication::postEvent(editor,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            editor, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier));
+    };
+
+    // The first outline notes the page's source: marking and matching 1 MB.
+    settle(300);
+    auto start = Clock::now();
+    down();
+    const double first = outlinePaints.msToFirstPaintAfter(start, 60000);
+
+    const int runs = settings().quick ? 12 : 40;
+    std::vector<double> moves;
+    std::vector<double> clicks;
+    std::vector<double> floor;
+    bool ok = first >= 0;
+    for (int run = 0; run < runs; ++run) {
+        settle(100);
+        start = Clock::now();
+        down();
+        const double moved = outlinePaints.msToFirstPaintAfter(start, 10000);
+        ok = ok && moved >= 0;
+        moves.push_back(moved);
+        settle(100);
+        floor.push_back(roundTrip());
+
+        // A Ctrl+click on the element outlined, a little inside its frame.
+        const QPoint at = map->outlineRect().topLeft() + QPoint(12, 6);
+        editor->select({0, 0});
+        settle(100);
+        start = Clock::now();
+        QCoreApplication::postEvent(
+            surface, new QMouseEvent(QEvent::MouseButtonPress, at, surface->mapToGlobal(at),
+                                     Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier));
+        QCoreApplication::postEvent(
+            surface, new QMouseEvent(QEvent::MouseButtonRelease, at, surface->mapToGlobal(at),
+                                     Qt::LeftButton, Qt::NoButton, Qt::ControlModifier));
+        // The editor's first paint once the tag is selected.
+        const auto deadline = start + std::chrono::seconds(10);
+        while (editor->selection().start == 0 && Clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const auto selected = Clock::now();
+        const double painted =
+            editor->selection().start > 0 ? editorPaints.msToFirstPaintAfter(selected, 10000) : -1;
+        const double clicked = painted < 0 ? -1 : msSince(start);
+        ok = ok && clicked >= 0;
+        clicks.push_back(clicked);
+        editor->setFocus();
+    }
+    if (!ok)
+        std::fprintf(stderr, "an outline or a selection was never painted\n");
+    const QString label = u"UTF-8 page, "_s + sizeLabel(MB);
+    const QString floorName = u"an empty script's round trip to the same page"_s;
+    Row move = timed(u"Caret moved by a key: to the outline's paint over its element (median)"_s,
+                     label, bench::median(moves), floorName, bench::median(floor));
+    move.limit = 50;
+    printRow(move);
+    Row click = timed(u"Ctrl+click on an element: to the editor's paint of its tag (median)"_s,
+                      label, bench::median(clicks), floorName, bench::median(floor));
+    click.limit = 50;
+    printRow(click);
+    printRow(timed(u"The first outline after a change: the 1 MB source marked and matched"_s, label,
+                   first, floorName, bench::median(floor)));
+    QDir::setCurrent(previous);
 }
 
 } // namespace bench

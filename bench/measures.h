@@ -14,6 +14,7 @@ void oneLinePage();
 void draftKeeping();
 void livePreview();
 void liveMemory();
+void sourceMap();
 void followDisk();
 void watchManyFiles();
 

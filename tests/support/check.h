@@ -28,6 +28,12 @@
         HELPER_CHECK(condition);                                                                   \
     } while (false)
 
+#define HELPER_TRY_CHECK2(condition, message)                                                      \
+    do {                                                                                           \
+        static_cast<void>(QTest::qWaitFor([&] { return static_cast<bool>(condition); }));          \
+        HELPER_CHECK2(condition, message);                                                         \
+    } while (false)
+
 #define HELPER_COMPARE(actual, expected)                                                           \
     do {                                                                                           \
         if (!QTest::qCompare(actual, expected, #actual, #expected, __FILE__, __LINE__))            \

@@ -6,11 +6,22 @@
 #pragma once
 
 #include "common/status.h"
+#include "components/sourcemarks.h"
 
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
+
+#include <functional>
+
+// The source of the page shown, for mapping one to the other: its version,
+// 0 while the page shown is not made of it, and the source marked, asked only
+// when the page is to note it.
+struct PageSource {
+    std::function<quint64()> version;
+    std::function<const sourcemarks::Marked &()> marks;
+};
 
 class BrowserView : public QWidget {
     Q_OBJECT
@@ -50,6 +61,17 @@ public:
     // files it loaded, as absolute paths.
     virtual QStringList LocalFiles() const { return {}; }
 
+    // Mapping the page shown to the editor's source. OutlineSource outlines the
+    // element whose source holds offset over the page (none for -1), scrolled
+    // into view when out of sight; ScrollToSource puts the element whose source
+    // begins last at or before offset at the top. Both do nothing while the
+    // page shown is not made of the source. A browser without the map ignores them.
+    virtual void MapSource(const PageSource &source) { Q_UNUSED(source); }
+    virtual void OutlineSource(qsizetype offset) { Q_UNUSED(offset); }
+    virtual void ScrollToSource(qsizetype offset) { Q_UNUSED(offset); }
+    // Whether PageScrolled is raised.
+    virtual void FollowPageScroll(bool follow) { Q_UNUSED(follow); }
+
 signals:
     void StatusTextChange(const QString &text);
     void DownloadComplete();
@@ -67,4 +89,9 @@ signals:
     // its scripts asked of the user (the preview opens no dialog for a page), or
     // that a live page whose scripts did not return was stopped.
     void Notice(const QString &sentence);
+    // A Ctrl+click on an element of a page made of the source: where its start
+    // tag begins.
+    void SourcePointed(qsizetype start);
+    // The page made of the source was scrolled: the element at its top.
+    void PageScrolled(qsizetype start);
 };

@@ -1,11 +1,10 @@
 #include "components/liveview.h"
 
 #include "components/previewpage.h"
+#include "components/scripttext.h"
 
 #include <QEvent>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QWebEngineHistory>
@@ -58,18 +57,10 @@ static const QString &changeScript()
     return script;
 }
 
-// A text as a script's string literal.
-static QString quoted(QStringView text)
-{
-    const QString array = QString::fromUtf8(
-        QJsonDocument(QJsonArray{text.toString()}).toJson(QJsonDocument::Compact));
-    return array.mid(1, array.size() - 2);
-}
-
 // The script that notes a text loaded and leaves the change function in the page.
 static QString noteCall(const QString &text)
 {
-    return changeScript() + u"("_s + quoted(text) + u")"_s;
+    return changeScript() + u"("_s + scriptString(text) + u")"_s;
 }
 
 // The script that changes the page from the text noted to the new one: only the
@@ -88,7 +79,7 @@ static QString editCall(QStringView noted, QStringView text)
     return u"window.__tolvaneLive && window.__tolvaneLive.edit ? "
            u"window.__tolvaneLive.edit(%1, %2, %3) : 'load'"_s.arg(start)
                .arg(removed)
-               .arg(quoted(inserted));
+               .arg(scriptString(inserted));
 }
 
 LiveView::LiveView(QWidget *parent) : QWebEngineView(parent)
@@ -244,7 +235,7 @@ void LiveView::loaded(bool ok)
     if (ok && m_writing) {
         m_watch->setOwnWork(true);
         runOwnScript(
-            u"document.open();document.write(%1);document.close();"_s.arg(quoted(m_loading)) +
+            u"document.open();document.write(%1);document.close();"_s.arg(scriptString(m_loading)) +
                 position,
             QWebEngineScript::MainWorld, note);
         return;

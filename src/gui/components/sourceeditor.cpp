@@ -174,6 +174,26 @@ void SourceEditor::select(Range range)
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(range.start), range.end);
 }
 
+long SourceEditor::caretPosition() const
+{
+    return long(SendScintilla(SCI_GETCURRENTPOS));
+}
+
+long SourceEditor::topPosition() const
+{
+    const long line =
+        long(SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE)));
+    return long(SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+}
+
+void SourceEditor::showAtTop(long position)
+{
+    const long line =
+        long(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+    SendScintilla(SCI_SETFIRSTVISIBLELINE,
+                  SendScintilla(SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line)));
+}
+
 SourceEditor::Range SourceEditor::findUtf8(QByteArrayView needle, long from, long to,
                                            bool matchCase, bool wholeWord) const
 {

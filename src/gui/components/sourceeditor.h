@@ -53,7 +53,12 @@ public:
     long utf8Length() const;
     // The selection's stretch (the main selection), and selecting a stretch.
     Range selection() const;
+    // Selects from range.start to range.end, the caret at range.end.
     void select(Range range);
+    long caretPosition() const;
+    // The position at the start of the first line in view, and a line shown first.
+    long topPosition() const;
+    void showAtTop(long position);
     // The first stretch from `from` towards `to` (backwards when to < from) that
     // holds the UTF-8 needle, with the editor's own search; start -1 for none.
     Range findUtf8(QByteArrayView needle, long from, long to, bool matchCase, bool wholeWord) const;

@@ -2,6 +2,7 @@
 
 #include "components/addressrules.h"
 #include "components/liveview.h"
+#include "components/pagemap.h"
 #include "components/previewpage.h"
 
 #include <QApplication>
@@ -167,6 +168,8 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent) : BrowserView(parent)
     setFocusProxy(m_view);
     m_files = new LocalFileRecorder(this);
     m_view->page()->setUrlRequestInterceptor(m_files);
+    m_viewMap = new PageMap(m_view);
+    mapPage(m_viewMap);
 
     m_startWatch.setSingleShot(true);
     m_startWatch.setInterval(kStartTimeoutMs);
@@ -405,6 +408,9 @@ Status WebEngineBrowser::ShowLive(const QString &html, const QUrl &base)
     if (!m_live) {
         m_live = new LiveView(this);
         m_stack->addWidget(m_live);
+        m_liveMap = new PageMap(m_live);
+        mapPage(m_liveMap);
+        connect(m_live, &LiveView::shown, m_liveMap, &PageMap::pageChanged);
         connect(m_live, &LiveView::shown, this, &BrowserView::LiveShown);
         connect(m_live, &LiveView::notice, this, &BrowserView::Notice);
         connect(m_live, &LiveView::linkFollowed, this, [this](const QUrl &url) {
@@ -436,8 +442,66 @@ void WebEngineBrowser::showPage(QWidget *page)
     const bool focused = had && (had == before || before->isAncestorOf(had));
     m_stack->setCurrentWidget(page);
     setFocusProxy(page);
+    for (PageMap *map : {m_viewMap, m_liveMap}) {
+        if (map && map != pageMap())
+            map->hideOutline();
+    }
     if (focused)
         page->setFocus();
+}
+
+// A map of a page, told the source and followed while its page is shown.
+void WebEngineBrowser::mapPage(PageMap *map)
+{
+    map->setSource(m_source);
+    map->setFollowScroll(m_followPageScroll);
+    connect(map, &PageMap::pointed, this, [this, map](qsizetype start) {
+        if (map == pageMap())
+            emit SourcePointed(start);
+    });
+    connect(map, &PageMap::scrolled, this, [this, map](qsizetype start) {
+        if (map == pageMap())
+            emit PageScrolled(start);
+    });
+}
+
+PageMap *WebEngineBrowser::pageMap() const
+{
+    if (m_stack->currentWidget() == m_view)
+        return m_viewMap;
+    if (m_live && m_stack->currentWidget() == m_live)
+        return m_liveMap;
+    return nullptr;
+}
+
+void WebEngineBrowser::MapSource(const PageSource &source)
+{
+    m_source = source;
+    for (PageMap *map : {m_viewMap, m_liveMap}) {
+        if (map)
+            map->setSource(source);
+    }
+}
+
+void WebEngineBrowser::OutlineSource(qsizetype offset)
+{
+    if (PageMap *map = pageMap())
+        map->outline(offset);
+}
+
+void WebEngineBrowser::ScrollToSource(qsizetype offset)
+{
+    if (PageMap *map = pageMap())
+        map->scrollTo(offset);
+}
+
+void WebEngineBrowser::FollowPageScroll(bool follow)
+{
+    m_followPageScroll = follow;
+    for (PageMap *map : {m_viewMap, m_liveMap}) {
+        if (map)
+            map->setFollowScroll(follow);
+    }
 }
 
 QStringList WebEngineBrowser::LocalFiles() const
@@ -447,6 +511,8 @@ QStringList WebEngineBrowser::LocalFiles() const
 
 void WebEngineBrowser::onLoadStarted()
 {
+    m_viewMap->pageChanged();
+    m_viewMap->hideOutline();
     // The page navigated to comes back into view in place of a live page.
     EndLive();
     // A new process draws the page from here on.
@@ -479,6 +545,7 @@ void WebEngineBrowser::onUrlChanged(const QUrl &url)
 void WebEngineBrowser::onLoadFinished(bool ok)
 {
     m_engineLoading = false;
+    m_viewMap->pageChanged();
     if (m_stoppedLoadPending) {
         // The late end of a stopped load: not worth a report when a newer
         // request is on its way, which will report for itself.

@@ -9,6 +9,7 @@
 
 class LiveView;
 class LocalFileRecorder;
+class PageMap;
 class QStackedLayout;
 class QTextBrowser;
 class QWebEngineView;
@@ -35,6 +36,14 @@ public:
     Status ShowLive(const QString &html, const QUrl &base) override;
     void EndLive() override;
     QStringList LocalFiles() const override;
+
+    void MapSource(const PageSource &source) override;
+    void OutlineSource(qsizetype offset) override;
+    void ScrollToSource(qsizetype offset) override;
+    void FollowPageScroll(bool follow) override;
+    // The map of the page shown (the navigated one or the live one); null while
+    // neither is shown.
+    PageMap *pageMap() const;
 
     QWebEngineView *view() const { return m_view; }
     // The view of live pages; null until the first one.
@@ -68,10 +77,15 @@ private:
     void showNotice(const QString &what, const QString &cause);
     void hideNotice();
     void showPage(QWidget *page);
+    void mapPage(PageMap *map);
 
     QWebEngineView *m_view = nullptr;
     QTextBrowser *m_notice = nullptr;
     LiveView *m_live = nullptr;
+    PageMap *m_viewMap = nullptr;
+    PageMap *m_liveMap = nullptr;
+    PageSource m_source;
+    bool m_followPageScroll = false;
     LocalFileRecorder *m_files = nullptr;
     QStackedLayout *m_stack = nullptr;
 

@@ -5,8 +5,10 @@
 #include "components/sourceeditor.h"
 #include "editing/findbar.h"
 #include "editing/livepreview.h"
+#include "editing/sourcelink.h"
 #include "files/filelist.h"
 #include "files/folderwatch.h"
+#include "files/pathrules.h"
 #include "window/controls.h"
 #include "window/form1.h"
 
@@ -19,6 +21,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +59,28 @@ void form1::createLivePreview()
     toolsMenu->addAction(liveToggle);
     liveToggle->setText(u"ライブプレビュー"_s);
     liveToggle->setIconText(u"ライブ"_s);
+}
+
+void form1::createSourceLink()
+{
+    sourceLink = new SourceLink(
+        RichTextBox1, WebBrowser1, [this] { return previewShowsTheSource(); }, this);
+    scrollTogetherToggle = new QAction(u"スクロール連動"_s, this);
+    scrollTogetherToggle->setObjectName(u"scrollTogetherToggle"_s);
+    scrollTogetherToggle->setCheckable(true);
+    scrollTogetherToggle->setToolTip(
+        u"エディターとプレビューの一方をスクロールすると、もう一方も同じ要素までスクロールします"_s);
+    toolsMenu->addAction(scrollTogetherToggle);
+}
+
+bool form1::previewShowsTheSource() const
+{
+    if (livePreview->isOn())
+        return true;
+    if (m_shownDocument.isEmpty() || RichTextBox1->isModified() || WebBrowser1->Busy())
+        return false;
+    const QUrl shown(WebBrowser1->LocationURL());
+    return shown.isLocalFile() && paths::sameFile(shown.toLocalFile(), m_shownDocument);
 }
 
 void form1::createFolderWatch()

@@ -10,6 +10,7 @@
 #include "editing/draftbar.h"
 #include "editing/draftkeeper.h"
 #include "editing/livepreview.h"
+#include "editing/sourcelink.h"
 #include "files/filelist.h"
 #include "files/folderwatch.h"
 #include "files/pathrules.h"
@@ -125,6 +126,7 @@ form1::form1(BrowserView *browser, QWidget *parent)
     createTimer();
     createFindBar();
     createLivePreview();
+    createSourceLink();
     createFolderWatch();
     createDrafts();
     createKeys();
@@ -420,6 +422,7 @@ void form1::bindEvents()
     connect(WebBrowser1, &BrowserView::NavigateComplete2, this, [this] {
         FinishNavigation();
         watchShownPage();
+        sourceLink->pageChanged();
     });
     // The preview lost the process that draws its page: the user is told why, and
     // how to get the page back.
@@ -433,8 +436,13 @@ void form1::bindEvents()
     connect(draftKeeper, &DraftKeeper::failed, this, told);
     connect(draftBar, &DraftBar::restoreChosen, this, user([this] { restoreDraft(); }));
     connect(draftBar, &DraftBar::discardChosen, this, user([this] { discardDraft(); }));
-    connect(liveToggle, &QAction::toggled, livePreview, &LivePreview::setOn);
+    connect(liveToggle, &QAction::toggled, this, [this](bool on) {
+        livePreview->setOn(on);
+        sourceLink->pageChanged();
+    });
     connect(livePreview, &LivePreview::failed, this, told);
+    connect(WebBrowser1, &BrowserView::LiveShown, sourceLink, &SourceLink::pageChanged);
+    connect(scrollTogetherToggle, &QAction::toggled, sourceLink, &SourceLink::setScrollTogether);
 
     // The listed folder and the files shown, followed on disk.
     connect(Combo1->list()->model(), &QAbstractItemModel::modelReset, this,

@@ -20,6 +20,7 @@ class BrowserView;
 class FindBar;
 class FolderWatch;
 class LivePreview;
+class SourceLink;
 class DraftBar;
 class DraftKeeper;
 class DriveList;
@@ -154,17 +155,19 @@ public:
     std::unique_ptr<ShadowText> RichTextBox2; // windowless copy of the document as saved
 
     // ---- Helpers beside the design: keys, find, live preview, following the disk.
-    QMenu *toolsMenu = nullptr;         // ツール: find in the source, live preview
-    QAction *findAction = nullptr;      // ソース内を検索 (Ctrl+F)
-    QAction *addressKey = nullptr;      // Alt+D, F6: the caret into the address box
-    QAction *stopKey = nullptr;         // Esc in the preview: 中止
-    QAction *menuKey = nullptr;         // F10: the menu bar
-    QAction *liveToggle = nullptr;      // ライブプレビュー: toolbar toggle and menu item
-    FindBar *findBar = nullptr;         // under the editor's text
-    LivePreview *livePreview = nullptr; // the preview following the editor's text
-    FolderWatch *folderWatch = nullptr; // the listed folder and the shown page on disk
-    DraftKeeper *draftKeeper = nullptr; // the editor's unsaved text, kept as a draft
-    DraftBar *draftBar = nullptr;       // above the editor's text: a draft offered back
+    QMenu *toolsMenu = nullptr;    // ツール: find in the source, live preview
+    QAction *findAction = nullptr; // ソース内を検索 (Ctrl+F)
+    QAction *addressKey = nullptr; // Alt+D, F6: the caret into the address box
+    QAction *stopKey = nullptr;    // Esc in the preview: 中止
+    QAction *menuKey = nullptr;    // F10: the menu bar
+    QAction *liveToggle = nullptr; // ライブプレビュー: toolbar toggle and menu item
+    QAction *scrollTogetherToggle = nullptr; // スクロール連動: editor and preview scroll together
+    FindBar *findBar = nullptr;              // under the editor's text
+    LivePreview *livePreview = nullptr;      // the preview following the editor's text
+    FolderWatch *folderWatch = nullptr;      // the listed folder and the shown page on disk
+    DraftKeeper *draftKeeper = nullptr;      // the editor's unsaved text, kept as a draft
+    DraftBar *draftBar = nullptr;            // above the editor's text: a draft offered back
+    SourceLink *sourceLink = nullptr;        // the caret's element outlined, Ctrl+click to its tag
 
     // How the program ends; tests put a recorder in its place.
     std::function<void()> endProgram;
@@ -232,6 +235,7 @@ private:
     void bindEvents();
     void createFindBar();
     void createLivePreview();
+    void createSourceLink();
     void createFolderWatch();
     void createDrafts();
     void createKeys();
@@ -247,6 +251,9 @@ private:
     void watchShownPage();
     void followListedFolder();
     void followChangedFiles(const QStringList &changed);
+    // Whether the preview shows a page made of the editor's text: the live
+    // preview, or the editor's document as saved.
+    bool previewShowsTheSource() const;
     // The keys beside the designed ones.
     void openFindBar();
     void focusAddressBox();

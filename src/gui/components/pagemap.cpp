@@ -1,0 +1,243 @@
+#include "components/pagemap.h"
+
+#include "components/scripttext.h"
+
+#include <QChildEvent>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The outline drawn over the element: a frame with a light fill, which lets the
+// page be seen through it and the pointer reach it.
+class Outline : public QWidget {
+public:
+    explicit Outline(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(u"sourceOutline"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QColor blue(0x1a, 0x73, 0xe8);
+        QColor fill = blue;
+        fill.setAlpha(36);
+        painter.fillRect(rect().adjusted(2, 2, -2, -2), fill);
+        painter.setPen(QPen(blue, 2));
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
+// The element's frame drawn this far outside its box.
+constexpr int OutlineMargin = 2;
+
+} // namespace
+
+static const QString &mapScript()
+{
+    static const QString script = [] {
+        Q_INIT_RESOURCE(liveview);
+        QFile file(u":/liveview/sourcemap.js"_s);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("the page map's script is missing from the program");
+        return QString::fromUtf8(file.readAll());
+    }();
+    return script;
+}
+
+static QString noteCall(const sourcemarks::Marked &marks)
+{
+    return mapScript() + u"("_s + scriptString(QString::fromUtf8(marks.text)) + u","_s +
+           QString::fromLatin1(marks.endTags) + u")"_s;
+}
+
+PageMap::PageMap(QWebEngineView *view) : QObject(view), m_view(view), m_outline(new Outline(view))
+{
+    view->installEventFilter(this);
+    for (QObject *child : view->children()) {
+        if (child != m_outline && child->isWidgetType())
+            child->installEventFilter(this);
+    }
+    pageChanged();
+}
+
+bool PageMap::mapped() const
+{
+    return m_source.version && m_source.version() != 0;
+}
+
+void PageMap::pageChanged()
+{
+    ++m_change;
+    connect(m_view->page(), &QWebEnginePage::scrollPositionChanged, this, &PageMap::followScroll,
+            Qt::UniqueConnection);
+}
+
+void PageMap::ask(const QString &call, const std::function<void(const QVariant &)> &then,
+                  bool again)
+{
+    QWebEnginePage *page = m_view->page();
+    const quint64 version = m_source.version ? m_source.version() : 0;
+    if (!version || !page)
+        return;
+    QString script;
+    if (page != m_notedPage || m_notedChange != m_change || m_notedVersion != version) {
+        script = noteCall(m_source.marks()) + u";\n"_s;
+        m_notedPage = page;
+        m_notedChange = m_change;
+        m_notedVersion = version;
+    }
+    // The answer comes in a list: a page deleted meanwhile answers nothing (an
+    // invalid value) while the view around it may be going too.
+    script += u"[window.__tolvaneMap ? window.__tolvaneMap."_s + call + u" : 'stale']"_s;
+    const QPointer<PageMap> self(this);
+    page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                        [self, call, then, again](const QVariant &answers) {
+                            if (!self || !answers.isValid())
+                                return;
+                            const QVariant answer = answers.toList().value(0);
+                            if (answer.toString() == u"stale") {
+                                self->m_notedPage = nullptr;
+                                if (again)
+                                    self->ask(call, then, false);
+                                else
+                                    then(QVariant());
+                                return;
+                            }
+                            then(answer);
+                        });
+}
+
+void PageMap::outline(qsizetype offset)
+{
+    if (offset < 0 || !mapped()) {
+        showAnswer(QVariant());
+        return;
+    }
+    ask(u"outline(%1)"_s.arg(offset), [this](const QVariant &answer) { showAnswer(answer); });
+}
+
+void PageMap::hideOutline()
+{
+    m_outline->hide();
+}
+
+void PageMap::scrollTo(qsizetype offset)
+{
+    if (mapped())
+        ask(u"scrollTo(%1)"_s.arg(offset), [](const QVariant &) {});
+}
+
+QRect PageMap::outlineRect() const
+{
+    return m_outline->isVisible() ? m_outline->geometry() : QRect();
+}
+
+// An answer's element outlined where it stands, in the view's pixels.
+void PageMap::showAnswer(const QVariant &answer)
+{
+    const QVariantMap element = answer.toMap();
+    const QVariantList box = element.value(u"rect"_s).toList();
+    m_outlinedStart = element.isEmpty() ? -1 : element.value(u"start"_s).toLongLong();
+    if (box.size() != 4) {
+        hideOutline();
+    } else {
+        const qreal zoom = m_view->page()->zoomFactor();
+        const QRectF shown(box[0].toReal() * zoom, box[1].toReal() * zoom, box[2].toReal() * zoom,
+                           box[3].toReal() * zoom);
+        m_outline->setGeometry(shown.toAlignedRect().adjusted(-OutlineMargin, -OutlineMargin,
+                                                              OutlineMargin, OutlineMargin));
+        m_outline->raise();
+        m_outline->show();
+    }
+    emit outlined();
+}
+
+// The page scrolled: the outline goes along, and the element now at the top
+// is told while the scrolling is followed. One question at a time: a scroll
+// that comes meanwhile is answered by the next.
+void PageMap::followScroll()
+{
+    if (m_scrollAsked || !mapped() || (!m_outline->isVisible() && !m_followScroll))
+        return;
+    m_scrollAsked = true;
+    const bool follow = m_followScroll;
+    ask(u"scrolled()"_s, [this, follow](const QVariant &answer) {
+        m_scrollAsked = false;
+        const QVariantList both = answer.toList();
+        if (m_outline->isVisible())
+            showAnswer(QVariantMap{{u"start"_s, m_outlinedStart}, {u"rect"_s, both.value(0)}});
+        const QVariantMap top = both.value(1).toMap();
+        if (follow && !top.isEmpty())
+            emit scrolled(top.value(u"start"_s).toLongLong());
+    });
+}
+
+QPoint PageMap::pagePoint(const QPointF &viewPoint) const
+{
+    const qreal zoom = m_view->page()->zoomFactor();
+    return (viewPoint / (zoom > 0 ? zoom : 1)).toPoint();
+}
+
+bool PageMap::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view) {
+        if (event->type() == QEvent::ChildAdded) {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child != m_outline && child->isWidgetType())
+                child->installEventFilter(this);
+        }
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton || !(mouse->modifiers() & Qt::ControlModifier) ||
+            !mapped())
+            return false;
+        // The page never sees the click: a link under it is not followed.
+        m_swallowRelease = true;
+        const QPoint at = pagePoint(mouse->position());
+        ask(u"at(%1, %2)"_s.arg(at.x()).arg(at.y()), [this](const QVariant &answer) {
+            showAnswer(answer);
+            const QVariantMap element = answer.toMap();
+            if (!element.isEmpty())
+                emit pointed(element.value(u"start"_s).toLongLong());
+        });
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_swallowRelease) {
+            m_swallowRelease = false;
+            return true;
+        }
+        return false;
+    case QEvent::MouseMove: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!(mouse->modifiers() & Qt::ControlModifier) || m_hoverAsked || !mapped())
+            return false;
+        m_hoverAsked = true;
+        const QPoint at = pagePoint(mouse->position());
+        ask(u"at(%1, %2)"_s.arg(at.x()).arg(at.y()), [this](const QVariant &answer) {
+            m_hoverAsked = false;
+            showAnswer(answer);
+        });
+        return false;
+    }
+    default:
+        return false;
+    }
+}
