@@ -185,5 +185,11 @@
         return null;
     };
     own.scrolled = () => [own.rect(), own.top()];
+    // Where the source of an element of the page begins; -1 for one the parser
+    // made with no tag of its own.
+    own.startOf = (element) => {
+        const span = byElement.get(element);
+        return span ? span.start : -1;
+    };
     return spans.length;
 })
