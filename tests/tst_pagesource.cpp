@@ -427,6 +427,24 @@ private slots:
         QVERIFY(everyElementLeadsToItsTag());
     }
 
+    // The outline stays on its element as the page is scrolled.
+    void theOutlineFollowsThePage()
+    {
+        QByteArray page = "<!doctype html><body>\n";
+        for (int i = 0; i < 100; ++i)
+            page += "<p t=#>paragraph " + QByteArray::number(i) + "</p>\n";
+        QVERIFY(openPage(numbered(page), true));
+        QVERIFY(clickInTag(tagOf(u"5"_s)));
+        QTRY_COMPARE(map()->outlinedStart(), qsizetype(tagOf(u"5"_s).start));
+        const QRect before = map()->outlineRect();
+        QVERIFY(framesOf(u"5"_s).contains(before));
+        for (int turn = 0; turn < 3; ++turn)
+            turnWheel(map()->view()->focusProxy(), -1);
+        QTRY_VERIFY(pageScript(u"scrollY"_s).toInt() > 0);
+        QTRY_VERIFY(framesOf(u"5"_s).contains(map()->outlineRect()) &&
+                    map()->outlineRect() != before);
+    }
+
     // While scrolling together, turning the wheel over the editor brings the
     // page to the element at the editor's top, and over the page brings the
     // editor to that element's line.

@@ -167,15 +167,24 @@ void PageMap::showAnswer(const QVariant &answer)
 
 // The page scrolled: the outline goes along, and the element now at the top
 // is told while the scrolling is followed. One question at a time: a scroll
-// that comes meanwhile is answered by the next.
+// that comes meanwhile asks again once the answer is in.
 void PageMap::followScroll()
 {
-    if (m_scrollAsked || !mapped() || (!m_outline->isVisible() && !m_followScroll))
+    if (!mapped() || (!m_outline->isVisible() && !m_followScroll))
         return;
+    if (m_scrollAsked) {
+        m_scrollAgain = true;
+        return;
+    }
     m_scrollAsked = true;
+    m_scrollAgain = false;
     const bool follow = m_followScroll;
     ask(u"scrolled()"_s, [this, follow](const QVariant &answer) {
         m_scrollAsked = false;
+        if (m_scrollAgain) {
+            followScroll();
+            return;
+        }
         const QVariantList both = answer.toList();
         if (m_outline->isVisible())
             showAnswer(QVariantMap{{u"start"_s, m_outlinedStart}, {u"rect"_s, both.value(0)}});

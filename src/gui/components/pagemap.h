@@ -73,6 +73,7 @@ private:
     qsizetype m_outlinedStart = -1;
     bool m_followScroll = false;
     bool m_scrollAsked = false;
+    bool m_scrollAgain = false;
     bool m_hoverAsked = false;
     // A Ctrl+click taken from the page: its release goes nowhere either.
     bool m_swallowRelease = false;
