@@ -151,7 +151,8 @@ class TestPageSource : public QObject {
         window->endProgram = [] {};
         window->show();
         HELPER_CHECK(QTest::qWaitForWindowActive(window.get()));
-        HELPER_TRY_CHECK(!window->timTimer->isActive() && !window->WebBrowser1->Busy());
+        HELPER_CHECK(QTest::qWaitFor(
+            [&] { return !window->timTimer->isActive() && !window->WebBrowser1->Busy(); }, 60000));
         if (live) {
             QSignalSpy shown(window->WebBrowser1, &BrowserView::LiveShown);
             HELPER_CHECK(person::clickToolButton(window->tbToolBar, window->liveToggle));
