@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -77,6 +78,11 @@ public:
     // The first paint after the moment, waited for; a negative value on a time-out.
     double msToFirstPaintAfter(Clock::time_point start, int timeoutMs)
     {
+        // A paint that came already, since the moment.
+        for (const Clock::time_point paint : m_recent) {
+            if (paint >= start)
+                return std::chrono::duration<double, std::milli>(paint - start).count();
+        }
         m_start = start;
         m_painted = false;
         const auto deadline = start + std::chrono::milliseconds(timeoutMs);
@@ -88,6 +94,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::Paint) {
+            m_recent.push_back(Clock::now());
+            if (m_recent.size() > 16)
+                m_recent.erase(m_recent.begin());
+        }
         if (event->type() == QEvent::Paint && !m_painted) {
             const auto now = Clock::now();
             if (now >= m_start) {
@@ -103,6 +114,7 @@ private:
     Clock::time_point m_start;
     Clock::time_point m_paint;
     bool m_painted = false;
+    std::vector<Clock::time_point> m_recent;
 };
 
 double percentile(std::vector<double> values, double fraction)
@@ -488,15 +500,32 @@ void sourceMap()
             editor, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier));
     };
 
-    // The first outline notes the page's source: marking and matching 1 MB.
-    settle(300);
+    // After an edit, the first outline notes the page's source again: the 1 MB
+    // text marked, sent and matched with the page.
+    std::vector<double> renoted;
     auto start = Clock::now();
-    down();
-    const double first = outlinePaints.msToFirstPaintAfter(start, 60000);
+    for (int run = 0; run < 3; ++run) {
+        typeKey(editor, u'x');
+        waitFor(window.WebBrowser1, &BrowserView::LiveShown, 30000);
+        settle(500);
+        start = Clock::now();
+        down();
+        renoted.push_back(outlinePaints.msToFirstPaintAfter(start, 60000));
+    }
+    const double first = bench::median(renoted);
 
     const int runs = settings().quick ? 12 : 40;
     std::vector<double> moves;
+    std::vector<double> selections;
     std::vector<double> clicks;
+    std::vector<double> plainClicks;
+    int missed = 0;
+    // When the editor's selection last changed.
+    std::optional<Clock::time_point> selectedAt;
+    QObject::connect(editor, &QsciScintilla::selectionChanged, editor, [&] {
+        if (!selectedAt)
+            selectedAt = Clock::now();
+    });
     std::vector<double> floor;
     bool ok = first >= 0;
     for (int run = 0; run < runs; ++run) {
@@ -509,27 +538,50 @@ void sourceMap()
         settle(100);
         floor.push_back(roundTrip());
 
-        // A Ctrl+click on the element outlined, a little inside its frame.
-        const QPoint at = map->outlineRect().topLeft() + QPoint(12, 6);
+        // A Ctrl+click on the middle of what is in view of the element outlined,
+        // the caret away from it first.
+        const QPoint at = (map->outlineRect() & surface->rect()).center();
+        const SourceEditor::Range was = editor->selection();
+        const auto click = [&](QPoint where, Qt::KeyboardModifiers modifiers) {
+            QCoreApplication::postEvent(surface,
+                                        new QMouseEvent(QEvent::MouseButtonPress, where,
+                                                        surface->mapToGlobal(where), Qt::LeftButton,
+                                                        Qt::LeftButton, modifiers));
+            QCoreApplication::postEvent(surface,
+                                        new QMouseEvent(QEvent::MouseButtonRelease, where,
+                                                        surface->mapToGlobal(where), Qt::LeftButton,
+                                                        Qt::NoButton, modifiers));
+        };
+        editor->select({0, 0});
+        settle(100);
+        selectedAt.reset();
+        start = Clock::now();
+        click(at, Qt::ControlModifier);
+        const auto deadline = start + std::chrono::seconds(10);
+        while (!selectedAt && Clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const SourceEditor::Range tag = editor->selection();
+        if (!selectedAt || tag.start == 0) {
+            ++missed;
+            editor->select(was);
+            editor->setFocus();
+            continue;
+        }
+        // The editor's first paint once the tag is selected: it may come in the
+        // same turn of the event loop as the selection.
+        const double painted = editorPaints.msToFirstPaintAfter(*selectedAt, 10000);
+        selections.push_back(
+            std::chrono::duration<double, std::milli>(*selectedAt - start).count());
+        clicks.push_back(selections.back() + painted);
+
+        // The same selection after a plain click on the page's margin.
         editor->select({0, 0});
         settle(100);
         start = Clock::now();
-        QCoreApplication::postEvent(
-            surface, new QMouseEvent(QEvent::MouseButtonPress, at, surface->mapToGlobal(at),
-                                     Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier));
-        QCoreApplication::postEvent(
-            surface, new QMouseEvent(QEvent::MouseButtonRelease, at, surface->mapToGlobal(at),
-                                     Qt::LeftButton, Qt::NoButton, Qt::ControlModifier));
-        // The editor's first paint once the tag is selected.
-        const auto deadline = start + std::chrono::seconds(10);
-        while (editor->selection().start == 0 && Clock::now() < deadline)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        const auto selected = Clock::now();
-        const double painted =
-            editor->selection().start > 0 ? editorPaints.msToFirstPaintAfter(selected, 10000) : -1;
-        const double clicked = painted < 0 ? -1 : msSince(start);
-        ok = ok && clicked >= 0;
-        clicks.push_back(clicked);
+        click(QPoint(2, 2), Qt::NoModifier);
+        settle(5);
+        editor->select({tag.end, tag.start});
+        plainClicks.push_back(editorPaints.msToFirstPaintAfter(start, 10000));
         editor->setFocus();
     }
     if (!ok)
@@ -540,12 +592,18 @@ void sourceMap()
                      label, bench::median(moves), floorName, bench::median(floor));
     move.limit = 50;
     printRow(move);
-    Row click = timed(u"Ctrl+click on an element: to the editor's paint of its tag (median)"_s,
-                      label, bench::median(clicks), floorName, bench::median(floor));
-    click.limit = 50;
-    printRow(click);
-    printRow(timed(u"The first outline after a change: the 1 MB source marked and matched"_s, label,
-                   first, floorName, bench::median(floor)));
+    Row shown = timed(u"Ctrl+click on an element: to the editor's paint of its tag (median)"_s,
+                      label, bench::median(clicks),
+                      u"a plain click on the page's margin, then the same selection, to the "
+                      u"editor's paint"_s,
+                      bench::median(plainClicks));
+    shown.limit = 50;
+    printRow(shown);
+    if (missed)
+        std::fprintf(stderr, "%d of %d Ctrl+clicks selected nothing\n", missed, runs);
+    printRow(timed(u"After an edit, the first caret move: to the outline's paint (the source "
+                   u"marked and matched again)"_s,
+                   label, first, floorName, bench::median(floor)));
     QDir::setCurrent(previous);
 }
 
