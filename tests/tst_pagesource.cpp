@@ -7,6 +7,7 @@
 #include "components/pagemap.h"
 #include "components/sourceeditor.h"
 #include "components/webenginebrowser.h"
+#include "support/engine.h"
 #include "support/person.h"
 #include "support/sandbox.h"
 #include "window/controls.h"
@@ -128,16 +129,7 @@ class TestPageSource : public QObject {
 
     QVariant pageScript(const QString &script) const
     {
-        QVariant answer;
-        bool answered = false;
-        map()->view()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                                             [&](const QVariant &value) {
-                                                 answer = value;
-                                                 answered = true;
-                                             });
-        if (!QTest::qWaitFor([&] { return answered; }, 20000))
-            return {};
-        return answer;
+        return runScript(map()->view()->page(), script);
     }
 
     // The window started on a page of the site, shown by the preview, and with
