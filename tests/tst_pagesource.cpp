@@ -406,7 +406,9 @@ private slots:
         person::type(u"x"_s);
         QTRY_COMPARE(map()->outlinedStart(), qsizetype(-1));
         QVERIFY(map()->outlineRect().isEmpty());
-        const Target element = target(2);
+        Target element;
+        for (int i = 0; i < elementCount() && !element.reachable; ++i)
+            element = target(i);
         QVERIFY(element.reachable);
         const SourceEditor::Range before = editor()->selection();
         QTest::mouseClick(map()->view()->focusProxy(), Qt::LeftButton, Qt::ControlModifier,
@@ -418,6 +420,36 @@ private slots:
         person::click(window->Command1);
         QVERIFY(navigated.wait(20000));
         QVERIFY(everyElementLeadsToItsTag());
+    }
+
+    // A caret moved to an element out of sight brings it into view; typing
+    // there leaves the page where it is.
+    void aMovedCaretShowsItsElementTypingDoesNot()
+    {
+        QByteArray page = "<!doctype html><body>\n";
+        for (int i = 0; i < 100; ++i)
+            page += "<p t=#>paragraph " + QByteArray::number(i) + "</p>\n";
+        QVERIFY(openPage(numbered(page), true));
+        QVERIFY(clickInTag(tagOf(u"90"_s)));
+        QTRY_COMPARE(map()->outlinedStart(), qsizetype(tagOf(u"90"_s).start));
+        QTRY_VERIFY(pageScript(u"scrollY"_s).toInt() > 0);
+        QVERIFY(framesOf(u"90"_s).contains(map()->outlineRect()));
+        QVERIFY(map()->view()->rect().contains(map()->outlineRect().center()));
+
+        // The caret into the paragraph's text, before its end tag; then the page
+        // scrolled away by the user.
+        QTest::keyClick(person::focused(), Qt::Key_End);
+        for (int left = 0; left < 4; ++left)
+            QTest::keyClick(person::focused(), Qt::Key_Left);
+        QTest::qWait(100);
+        pageScript(u"window.scrollTo(0, 0)"_s);
+        QTRY_COMPARE(pageScript(u"scrollY"_s).toInt(), 0);
+        person::type(u"typed"_s);
+        QTRY_VERIFY(pageScript(u"document.querySelector('[t=\"90\"]').textContent"_s)
+                        .toString()
+                        .contains(u"typed"_s));
+        QTRY_VERIFY(framesOf(u"90"_s).contains(map()->outlineRect()));
+        QCOMPARE(pageScript(u"scrollY"_s).toInt(), 0);
     }
 
     // The outline stays on its element as the page is scrolled.

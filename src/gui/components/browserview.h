@@ -63,11 +63,15 @@ public:
 
     // Mapping the page shown to the editor's source. OutlineSource outlines the
     // element whose source holds offset over the page (none for -1), scrolled
-    // into view when out of sight; ScrollToSource puts the element whose source
+    // into view when out of sight if reveal is set; ScrollToSource puts the element whose source
     // begins last at or before offset at the top. Both do nothing while the
     // page shown is not made of the source. A browser without the map ignores them.
     virtual void MapSource(const PageSource &source) { Q_UNUSED(source); }
-    virtual void OutlineSource(qsizetype offset) { Q_UNUSED(offset); }
+    virtual void OutlineSource(qsizetype offset, bool reveal = true)
+    {
+        Q_UNUSED(offset);
+        Q_UNUSED(reveal);
+    }
     virtual void ScrollToSource(qsizetype offset) { Q_UNUSED(offset); }
     // Whether PageScrolled is raised.
     virtual void FollowPageScroll(bool follow) { Q_UNUSED(follow); }

@@ -63,11 +63,14 @@ static QString noteCall(const sourcemarks::Marked &marks)
            QString::fromLatin1(marks.endTags) + u")"_s;
 }
 
-PageMap::PageMap(QWebEngineView *view) : QObject(view), m_view(view), m_outline(new Outline(view))
+// The outline is a widget beside the view, over it, made when first needed: a
+// widget of ours among the engine's own ones kept a live view from showing a
+// page again after its process was stopped.
+PageMap::PageMap(QWebEngineView *view) : QObject(view), m_view(view)
 {
     view->installEventFilter(this);
     for (QObject *child : view->children()) {
-        if (child != m_outline && child->isWidgetType())
+        if (child->isWidgetType())
             child->installEventFilter(this);
     }
     pageChanged();
@@ -120,18 +123,28 @@ void PageMap::ask(const QString &call, const std::function<void(const QVariant &
                         });
 }
 
-void PageMap::outline(qsizetype offset)
+void PageMap::outline(qsizetype offset, bool reveal)
 {
     if (offset < 0 || !mapped()) {
         showAnswer(QVariant());
         return;
     }
-    ask(u"outline(%1)"_s.arg(offset), [this](const QVariant &answer) { showAnswer(answer); });
+    ask(u"outline(%1, %2)"_s.arg(offset).arg(reveal ? u"true"_s : u"false"_s),
+        [this](const QVariant &answer) { showAnswer(answer); });
 }
 
 void PageMap::hideOutline()
 {
-    m_outline->hide();
+    m_hasOutline = false;
+    if (m_outline)
+        m_outline->hide();
+}
+
+QWidget *PageMap::outlineWidget()
+{
+    if (!m_outline)
+        m_outline = new Outline(m_view->parentWidget() ? m_view->parentWidget() : m_view);
+    return m_outline;
 }
 
 void PageMap::scrollTo(qsizetype offset)
@@ -142,7 +155,23 @@ void PageMap::scrollTo(qsizetype offset)
 
 QRect PageMap::outlineRect() const
 {
-    return m_outline->isVisible() ? m_outline->geometry() : QRect();
+    return m_hasOutline ? m_outlineRect : QRect();
+}
+
+// The outline over the view where the element stands, cut to the view; hidden
+// while the element is out of sight.
+void PageMap::placeOutline()
+{
+    QWidget *outline = outlineWidget();
+    const QRect view = outline->parentWidget() == m_view ? m_view->rect() : m_view->geometry();
+    const QRect shown = m_outlineRect.translated(view.topLeft()) & view;
+    if (shown.isEmpty() || !m_view->isVisible()) {
+        outline->hide();
+        return;
+    }
+    outline->setGeometry(shown);
+    outline->raise();
+    outline->show();
 }
 
 // An answer's element outlined where it stands, in the view's pixels.
@@ -157,10 +186,10 @@ void PageMap::showAnswer(const QVariant &answer)
         const qreal zoom = m_view->page()->zoomFactor();
         const QRectF shown(box[0].toReal() * zoom, box[1].toReal() * zoom, box[2].toReal() * zoom,
                            box[3].toReal() * zoom);
-        m_outline->setGeometry(shown.toAlignedRect().adjusted(-OutlineMargin, -OutlineMargin,
-                                                              OutlineMargin, OutlineMargin));
-        m_outline->raise();
-        m_outline->show();
+        m_outlineRect = shown.toAlignedRect().adjusted(-OutlineMargin, -OutlineMargin,
+                                                       OutlineMargin, OutlineMargin);
+        m_hasOutline = true;
+        placeOutline();
     }
     emit outlined();
 }
@@ -170,7 +199,7 @@ void PageMap::showAnswer(const QVariant &answer)
 // that comes meanwhile asks again once the answer is in.
 void PageMap::followScroll()
 {
-    if (!mapped() || (!m_outline->isVisible() && !m_followScroll))
+    if (!mapped() || (!m_hasOutline && !m_followScroll))
         return;
     if (m_scrollAsked) {
         m_scrollAgain = true;
@@ -186,7 +215,7 @@ void PageMap::followScroll()
             return;
         }
         const QVariantList both = answer.toList();
-        if (m_outline->isVisible())
+        if (m_hasOutline)
             showAnswer(QVariantMap{{u"start"_s, m_outlinedStart}, {u"rect"_s, both.value(0)}});
         const QVariantMap top = both.value(1).toMap();
         if (follow && !top.isEmpty())
@@ -203,10 +232,23 @@ QPoint PageMap::pagePoint(const QPointF &viewPoint) const
 bool PageMap::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view) {
-        if (event->type() == QEvent::ChildAdded) {
+        switch (event->type()) {
+        case QEvent::ChildAdded: {
             QObject *child = static_cast<QChildEvent *>(event)->child();
             if (child != m_outline && child->isWidgetType())
                 child->installEventFilter(this);
+            break;
+        }
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (m_hasOutline)
+                placeOutline();
+            break;
+        case QEvent::Hide:
+            hideOutline();
+            break;
+        default:
+            break;
         }
         return false;
     }

@@ -1,8 +1,8 @@
 // The page's side of mapping a page to its source: for a view whose page is
 // made of the editor's text, it outlines the element whose source holds a
 // place, finds the element at a point, and follows the page's scrolling. The
-// outline is a widget of the program over the view, so the page's layout, its
-// styles and its scripts see nothing of it.
+// outline is a widget of the program over the view (beside it, in the view's
+// parent), so the page's layout, its styles and its scripts see nothing of it.
 //
 // While Ctrl is held over the page, the element under the pointer is outlined;
 // a Ctrl+click goes to the program in place of the page, which says which
@@ -25,8 +25,9 @@ public:
     explicit PageMap(QWebEngineView *view);
 
     void setSource(const PageSource &source) { m_source = source; }
-    // The element whose source holds offset, outlined (none for -1).
-    void outline(qsizetype offset);
+    // The element whose source holds offset, outlined (none for -1), and
+    // scrolled into view when out of sight if reveal is set.
+    void outline(qsizetype offset, bool reveal = true);
     void hideOutline();
     // The page scrolled to the element whose source begins last at or before offset.
     void scrollTo(qsizetype offset);
@@ -35,9 +36,10 @@ public:
     // The page shown is another: its elements are matched again when next needed.
     void pageChanged();
 
-    // Where the outline stands over the view; empty when none is shown.
+    // Where the outline stands, in the view's pixels (out of sight when the
+    // element is); empty when no element is outlined.
     QRect outlineRect() const;
-    QWidget *outlineWidget() const { return m_outline; }
+    QWidget *outlineWidget();
     // Where the start tag of the element outlined last begins; -1 for none.
     qsizetype outlinedStart() const { return m_outlinedStart; }
     QWebEngineView *view() const { return m_view; }
@@ -59,11 +61,15 @@ private:
     void ask(const QString &call, const std::function<void(const QVariant &)> &then,
              bool again = true);
     void showAnswer(const QVariant &answer);
+    void placeOutline();
     void followScroll();
     QPoint pagePoint(const QPointF &viewPoint) const;
 
     QWebEngineView *m_view;
-    QWidget *m_outline;
+    QWidget *m_outline = nullptr;
+    // An element is outlined, and where its outline stands, in the view.
+    bool m_hasOutline = false;
+    QRect m_outlineRect;
     PageSource m_source;
     // What the page noted last: the page, its change count and the source's version.
     QPointer<QWebEnginePage> m_notedPage;

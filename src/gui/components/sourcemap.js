@@ -7,8 +7,9 @@
 // matched with the page's element in the same place, so that the place of every
 // element the source made is known, whatever the parser implied, moved or
 // closed. It leaves in the page:
-//   window.__tolvaneMap.outline(offset)  the element whose source holds offset,
-//                                        scrolled into view when out of sight
+//   window.__tolvaneMap.outline(offset, reveal)  the element whose source
+//                                        holds offset, scrolled into view when
+//                                        out of sight if reveal is set
 //   window.__tolvaneMap.at(x, y)         the element at a point of the view
 //   window.__tolvaneMap.rect()           where the element outlined is now
 //   window.__tolvaneMap.top()            the element at the top of the view
@@ -129,7 +130,7 @@
     const outOfSight = (box) =>
         box.bottom < 0 || box.top > innerHeight || box.right < 0 || box.left > innerWidth;
 
-    own.outline = (offset) => {
+    own.outline = (offset, reveal = true) => {
         // The innermost: the one that begins last, and of two that begin at the
         // same place (one the parser made again for a misnested tag), the shorter.
         let best = null;
@@ -144,7 +145,7 @@
         if (!connected(best))
             return 'stale';
         const box = best.element.getBoundingClientRect();
-        if ((box.width || box.height) && outOfSight(box))
+        if (reveal && (box.width || box.height) && outOfSight(box))
             best.element.scrollIntoView({block: 'center', inline: 'nearest'});
         return answer(best);
     };

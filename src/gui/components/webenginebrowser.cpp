@@ -483,10 +483,10 @@ void WebEngineBrowser::MapSource(const PageSource &source)
     }
 }
 
-void WebEngineBrowser::OutlineSource(qsizetype offset)
+void WebEngineBrowser::OutlineSource(qsizetype offset, bool reveal)
 {
     if (PageMap *map = pageMap())
-        map->outline(offset);
+        map->outline(offset, reveal);
 }
 
 void WebEngineBrowser::ScrollToSource(qsizetype offset)

@@ -38,7 +38,7 @@ public:
     QStringList LocalFiles() const override;
 
     void MapSource(const PageSource &source) override;
-    void OutlineSource(qsizetype offset) override;
+    void OutlineSource(qsizetype offset, bool reveal = true) override;
     void ScrollToSource(qsizetype offset) override;
     void FollowPageScroll(bool follow) override;
     // The map of the page shown (the navigated one or the live one); null while

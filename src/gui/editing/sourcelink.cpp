@@ -56,6 +56,7 @@ void SourceLink::textChanged()
 {
     ++m_version;
     m_lastEdit.start();
+    m_reveal = false;
     // The page is not made of the text as it now is until it is shown again
     // (the live preview) or saved and shown (the page navigated to).
     if (!m_pageIsSource())
@@ -64,6 +65,8 @@ void SourceLink::textChanged()
 
 void SourceLink::caretMoved()
 {
+    if (m_outlinedVersion == m_version)
+        m_reveal = true;
     m_outline.start(pauseAfterEdit());
 }
 
@@ -74,7 +77,9 @@ void SourceLink::pageChanged()
 
 void SourceLink::outlineCaret()
 {
-    m_browser->OutlineSource(version() ? m_editor->caretPosition() : -1);
+    m_browser->OutlineSource(version() ? m_editor->caretPosition() : -1, m_reveal);
+    m_reveal = false;
+    m_outlinedVersion = m_version;
 }
 
 void SourceLink::pointed(qsizetype start)

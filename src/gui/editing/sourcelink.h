@@ -55,6 +55,11 @@ private:
     // once an edit has paused.
     QTimer m_outline;
     QElapsedTimer m_lastEdit;
+    // The text as last outlined, and whether the next outline shows its element
+    // when out of sight: after a move of the caret alone, not after typing, which
+    // leaves the page where it is.
+    quint64 m_outlinedVersion = 0;
+    bool m_reveal = false;
     bool m_together = false;
     // When the program last scrolled each side.
     QElapsedTimer m_editorDriven;
