@@ -149,6 +149,9 @@ void LiveView::showText(const QString &html, const QUrl &base)
 {
     m_html = html;
     m_base = base;
+    // A page stopped for hanging is still ending: this text goes to the new one.
+    if (m_stopped)
+        m_givenWhileStopping = true;
     if (m_step != Step::Idle) {
         m_queued = true;
         return;
@@ -287,12 +290,14 @@ bool LiveView::eventFilter(QObject *watched, QEvent *event)
 // The process of the page ended (a crash, a kill, memory run out): the user is
 // told, and the text is shown again in a new one; a newer text that waits is
 // shown in its place. A page stopped because its scripts did not return, or
-// that ends again before it is shown, waits for the next key.
+// that ends again before it is shown, waits for the next key, unless a text
+// came after it was stopped.
 void LiveView::pageEnded()
 {
     // A text that waits, or one that was on its way into the page in place of the
     // text shown, has not been shown yet.
-    const bool newer = m_queued || m_step == Step::Changing;
+    const bool newer = m_queued || m_step == Step::Changing || m_givenWhileStopping;
+    m_givenWhileStopping = false;
     m_paintWait.stop();
     const bool again = !m_stopped && !m_recovering && (m_step != Step::Idle || m_changeable);
     usePage();

@@ -84,8 +84,10 @@ private:
     bool m_writing = false;
     // Set while a page whose process ended is loaded again in a new one.
     bool m_recovering = false;
-    // Set when the page was stopped because its scripts did not return.
+    // Set when the page was stopped because its scripts did not return, and
+    // when a text came after that, before its process ended.
     bool m_stopped = false;
+    bool m_givenWhileStopping = false;
     QPointF m_position;
     // The longest wait for the frame of a change (one outside the view paints none).
     QTimer m_paintWait;
