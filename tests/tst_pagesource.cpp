@@ -102,6 +102,15 @@ QByteArray japanese(const char *encoding)
     return encodedAs(page, encoding);
 }
 
+// A page of paragraphs, one a line, each start tag given the attributes.
+QByteArray paragraphs(int count, const QByteArray &attributes)
+{
+    QByteArray page = "<!doctype html><body>\n";
+    for (int i = 0; i < count; ++i)
+        page += "<p" + attributes + ">paragraph " + QByteArray::number(i) + "</p>\n";
+    return page;
+}
+
 QByteArray longPage()
 {
     QByteArray page = "<!doctype html><html><head><title>Long</title></head><body>\n";
@@ -426,10 +435,7 @@ private slots:
     // there leaves the page where it is.
     void aMovedCaretShowsItsElementTypingDoesNot()
     {
-        QByteArray page = "<!doctype html><body>\n";
-        for (int i = 0; i < 100; ++i)
-            page += "<p t=#>paragraph " + QByteArray::number(i) + "</p>\n";
-        QVERIFY(openPage(numbered(page), true));
+        QVERIFY(openPage(numbered(paragraphs(100, " t=#")), true));
         QVERIFY(clickInTag(tagOf(u"90"_s)));
         QTRY_COMPARE(map()->outlinedStart(), qsizetype(tagOf(u"90"_s).start));
         QTRY_VERIFY(pageScript(u"scrollY"_s).toInt() > 0);
@@ -455,10 +461,7 @@ private slots:
     // The outline stays on its element as the page is scrolled.
     void theOutlineFollowsThePage()
     {
-        QByteArray page = "<!doctype html><body>\n";
-        for (int i = 0; i < 100; ++i)
-            page += "<p t=#>paragraph " + QByteArray::number(i) + "</p>\n";
-        QVERIFY(openPage(numbered(page), true));
+        QVERIFY(openPage(numbered(paragraphs(100, " t=#")), true));
         QVERIFY(clickInTag(tagOf(u"5"_s)));
         QTRY_COMPARE(map()->outlinedStart(), qsizetype(tagOf(u"5"_s).start));
         const QRect before = map()->outlineRect();
@@ -475,10 +478,7 @@ private slots:
     // editor to that element's line.
     void scrollingTogether()
     {
-        QByteArray page = "<!doctype html><body>\n";
-        for (int i = 0; i < 300; ++i)
-            page += "<p>paragraph " + QByteArray::number(i) + "</p>\n";
-        QVERIFY(openPage(page, true));
+        QVERIFY(openPage(paragraphs(300, ""), true));
         QVERIFY(person::chooseMenuItem(window->menuBar(), window->scrollTogetherToggle));
         QVERIFY(window->scrollTogetherToggle->isChecked());
 

@@ -4,7 +4,6 @@
 #include "components/scripttext.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QWebEngineHistory>
@@ -44,16 +43,10 @@ private:
 
 } // namespace
 
-// The script that changes a live page in place (livechange.js), read once.
+// The script that changes a live page in place, read once.
 static const QString &changeScript()
 {
-    static const QString script = [] {
-        Q_INIT_RESOURCE(liveview);
-        QFile file(u":/liveview/livechange.js"_s);
-        if (!file.open(QIODevice::ReadOnly))
-            qFatal("the live page's change script is missing from the program");
-        return QString::fromUtf8(file.readAll());
-    }();
+    static const QString script = ownScript(u"livechange.js"_s);
     return script;
 }
 

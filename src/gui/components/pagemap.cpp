@@ -3,7 +3,6 @@
 #include "components/scripttext.h"
 
 #include <QChildEvent>
-#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWebEnginePage>
@@ -45,15 +44,10 @@ constexpr int OutlineMargin = 2;
 
 } // namespace
 
+// The script that maps a page to its source, read once.
 static const QString &mapScript()
 {
-    static const QString script = [] {
-        Q_INIT_RESOURCE(liveview);
-        QFile file(u":/liveview/sourcemap.js"_s);
-        if (!file.open(QIODevice::ReadOnly))
-            qFatal("the page map's script is missing from the program");
-        return QString::fromUtf8(file.readAll());
-    }();
+    static const QString script = ownScript(u"sourcemap.js"_s);
     return script;
 }
 
