@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,6 +54,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void repeatedCodesAreReadButNotExact();
+    void labelledSamplesAreReadInTheirEncoding_data();
+    void labelledSamplesAreReadInTheirEncoding();
     void bytesThatAreNotUtf8AreKept_data();
     void bytesThatAreNotUtf8AreKept();
     void notTextIsReadOneCharacterPerByte_data();
@@ -214,6 +217,80 @@ void Test_documentcodec::repeatedCodesAreReadButNotExact()
     QByteArray expected = bytes;
     expected.replace("\xED\x40", "\xFA\x5C");
     QCOMPARE(encoded.toHex(' '), expected.toHex(' '));
+}
+
+// Samples written in a known encoding, without a declaration: each is read in
+// it. ISO-2022-JP written with other escapes than the standard ones (the 1978
+// set, JIS X 0201 Roman, a switch into the set in use) is read as a browser
+// reads it; saving writes the same characters with the standard escapes.
+void Test_documentcodec::labelledSamplesAreReadInTheirEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<QString>("text");
+
+    // 日本語 in JIS X 0208.
+    const QByteArray nihongo = "F|K\\8l";
+    const QByteArray escape = "\x1B";
+    QTest::newRow("ISO-2022-JP, standard escapes")
+        << QByteArray("<p>" + escape + "$B" + nihongo + escape + "(B</p>\n")
+        << QByteArray("ISO-2022-JP") << true << u"<p>日本語</p>\n"_s;
+    QTest::newRow("ISO-2022-JP, the 1978 set")
+        << QByteArray("<p>" + escape + "$@" + nihongo + escape + "(B</p>\n")
+        << QByteArray("ISO-2022-JP") << false << u"<p>日本語</p>\n"_s;
+    QTest::newRow("ISO-2022-JP, JIS X 0201 Roman")
+        << QByteArray("<p>" + escape + "$B" + nihongo + escape + "(J \\100" + escape + "(B</p>\n")
+        << QByteArray("ISO-2022-JP") << false << u"<p>日本語 ¥100</p>\n"_s;
+    QTest::newRow("ISO-2022-JP, a switch into the set in use")
+        << QByteArray("<p>" + escape + "$BF|K\\" + escape + "$B8l" + escape + "(B</p>\n")
+        << QByteArray("ISO-2022-JP") << false << u"<p>日本語</p>\n"_s;
+    QTest::newRow("ISO-2022-JP, ending in the kanji set")
+        << QByteArray("<p>x</p>\n" + escape + "$B" + nihongo) << QByteArray("ISO-2022-JP") << true
+        << u"<p>x</p>\n日本語"_s;
+    QTest::newRow("escape sequences of a terminal are not ISO-2022-JP")
+        << QByteArray("<p>" + escape + "[31mred" + escape + "[0m</p>\n") << QByteArray("UTF-8")
+        << true << u"<p>\x1B[31mred\x1B[0m</p>\n"_s;
+
+    const QString korean =
+        u"<html><body><p>안녕하세요. 한국어 문서입니다. 이것은 테스트 페이지입니다. "
+        u"대한민국의 수도는 서울입니다. 오늘은 날씨가 좋습니다.</p></body></html>\n"_s;
+    QStringEncoder eucKr("EUC-KR");
+    const QByteArray eucKrBytes = eucKr.encode(korean);
+    QTest::newRow("EUC-KR is not taken for EUC-JP")
+        << eucKrBytes << QByteArray("KSC_5601") << true << korean;
+    const QString japanese = u"<html><body><p>日本語の文章です。これは試験のためのページです。"
+                             u"東京は日本の首都です。今日は良い天気です。</p></body></html>\n"_s;
+    QStringEncoder eucJp("EUC-JP");
+    QTest::newRow("EUC-JP stays EUC-JP")
+        << QByteArray(eucJp.encode(japanese)) << QByteArray("EUC-JP") << true << japanese;
+}
+
+void Test_documentcodec::labelledSamplesAreReadInTheirEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, encoding);
+    QFETCH(bool, exact);
+    QFETCH(QString, text);
+
+    const DecodedDocument document = decodeDocument(bytes);
+    QCOMPARE(document.format.encoding, encoding);
+    QCOMPARE(document.format.exact, exact);
+    QCOMPARE(document.text, text);
+    // The editor's way in reads it the same.
+    const DecodedUtf8Document utf8 = decodeDocumentToUtf8(bytes);
+    QCOMPARE(utf8.format, document.format);
+    QCOMPARE(textFromUtf8(utf8.utf8), text);
+
+    // Saved, the same characters come back; a document read exactly is written
+    // byte for byte.
+    QByteArray saved;
+    QVERIFY(encodeDocument(document.text, document.format, &saved).ok());
+    if (exact)
+        QCOMPARE(saved.toHex(' '), bytes.toHex(' '));
+    QCOMPARE(decodeDocument(saved).text, text);
+    if (!exact)
+        QVERIFY(!describeRecoded(utf8.utf8, document.format).isEmpty());
 }
 
 // A page that declares UTF-8, or is UTF-8 but for a few bytes, is read as UTF-8: its

@@ -83,3 +83,13 @@ qsizetype countRecoded(QByteArrayView utf8, const DocumentFormat &format);
 // What saving this text writes under other codes than it was read with, told in a
 // few words for the user (how many characters, the encoding); empty when nothing.
 QString describeRecoded(QByteArrayView utf8, const DocumentFormat &format);
+
+// The charset labels of pages. The encoding a browser reads for a label a page
+// declares, as the codec names it (a page cannot declare UTF-16 in its own
+// bytes: that means UTF-8; ISO-8859-1 and US-ASCII mean windows-1252); empty
+// when no encoding of that name can be used.
+QByteArray encodingForLabel(QByteArrayView label);
+// The label a page is best given for an encoding the codec names.
+QByteArray labelForEncoding(const QByteArray &encoding);
+// Whether a browser reads the two encodings the codec names as one.
+bool sameForBrowsers(const QByteArray &a, const QByteArray &b);

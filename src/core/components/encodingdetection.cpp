@@ -107,6 +107,23 @@ QString recodedCharacters(QStringView text, const QByteArray &encoding, QByteArr
     return recoded;
 }
 
+// For an encoding with shift states, whose characters cannot be found one by one
+// in the bytes: the characters that saving and reading again would change.
+QString changedByRoundTrip(const QString &text, const QByteArray &encoding)
+{
+    QStringEncoder encoder(encoding.constData(), encoderFlags(encoding));
+    QString again;
+    const QByteArray bytes = encoder.encode(text);
+    if (!decodeCleanly(encoding, bytes, &again) || again.size() != text.size())
+        return text;
+    QString changed;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != again[i])
+            changed += text[i];
+    }
+    return changed;
+}
+
 // The value after "charset" or "encoding" at from: optional blanks, '=', optional
 // blanks, an optional quote, then the name.
 QByteArray valueAfter(const QByteArray &tag, qsizetype from)
@@ -303,15 +320,7 @@ QByteArray declaredCharset(QByteArrayView bytes)
              at = tag.indexOf("charset", at + 7))
             declared = valueAfter(tag, at + 7);
     }
-    if (declared.isEmpty())
-        return {};
-    if (declared.startsWith("utf-16") || declared.startsWith("utf-32") ||
-        declared.startsWith("ucs-") || declared.startsWith("unicode"))
-        return Utf8Name;
-    if (declared == "iso-8859-1" || declared == "latin1" || declared == "us-ascii" ||
-        declared == "ascii" || declared == "l1" || declared == "iso_8859-1")
-        declared = QByteArrayLiteral("windows-1252");
-    return canonicalName(declared);
+    return encodingForLabel(declared);
 }
 
 // The statistical detector's guess, or empty when it has none.
@@ -327,6 +336,10 @@ QByteArray detectedCharset(QByteArrayView bytes)
         guess = QByteArray(uchardet_get_charset(detector));
     }
     uchardet_delete(detector);
+    // The detector names Korean pages by Windows' form of EUC-KR, which is what a
+    // browser reads for EUC-KR; ICU knows it by another name.
+    if (guess == "UHC")
+        guess = QByteArrayLiteral("windows-949");
     return canonicalName(guess);
 }
 
@@ -334,6 +347,11 @@ QByteArray detectedCharset(QByteArrayView bytes)
 // charset is then kept, so that Japanese typed into a page declaring Shift_JIS is
 // saved in Shift_JIS. Seven-bit text with escape sequences may be ISO-2022-JP. True
 // when one of those encodings takes the bytes.
+//
+// ISO-2022-JP is written with other escape sequences than the ones saving writes
+// (the 1978 set, JIS X 0201 Roman, a switch into the set already in use); a
+// browser reads them all, and so does the editor: the document is then inexact,
+// its characters the same, the escapes between them saved in the standard form.
 bool decodeSevenBit(const QByteArray &bytes, DecodedDocument *document)
 {
     QList<QByteArray> sevenBit{declaredCharset(bytes)};
@@ -341,10 +359,14 @@ bool decodeSevenBit(const QByteArray &bytes, DecodedDocument *document)
         sevenBit.append(Iso2022JpName);
     for (const QByteArray &encoding : std::as_const(sevenBit)) {
         QString candidate;
-        if (!encoding.isEmpty() && !isUtf8(encoding) &&
-            decodeCleanly(encoding, bytes, &candidate) &&
-            encodesBackTo(candidate, encoding, bytes)) {
+        if (encoding.isEmpty() || isUtf8(encoding) || !decodeCleanly(encoding, bytes, &candidate))
+            continue;
+        if (encodesBackTo(candidate, encoding, bytes)) {
             *document = finish(std::move(candidate), encoding, false, true, bytes);
+            return true;
+        }
+        if (encoding == Iso2022JpName && encodesCleanly(candidate, encoding)) {
+            *document = finishInexact(std::move(candidate), encoding, bytes);
             return true;
         }
     }
@@ -369,8 +391,70 @@ DecodedDocument finish(QString text, const QByteArray &encoding, bool byteOrderM
 DecodedDocument finishInexact(QString text, const QByteArray &encoding, QByteArrayView bytes)
 {
     DecodedDocument document = finish(std::move(text), encoding, false, false, bytes);
-    document.format.recoded = recodedCharacters(document.text, encoding, bytes);
+    document.format.recoded = encoding == Iso2022JpName
+                                  ? changedByRoundTrip(document.text, encoding)
+                                  : recodedCharacters(document.text, encoding, bytes);
     return document;
 }
 
 } // namespace codec::detail
+
+// ---- The charset labels of pages ----
+
+namespace {
+
+// Encodings that ICU names apart and a browser reads as one, with the name a
+// page is best given for them.
+struct BrowserEncoding {
+    const char *label;
+    std::initializer_list<const char *> names;
+};
+const BrowserEncoding BrowserEncodings[] = {
+    {"windows-1252", {"windows-1252", "ISO-8859-1", "US-ASCII"}},
+    {"EUC-KR", {"EUC-KR", "KSC_5601"}},
+    {"GBK", {"GBK", "GB2312"}},
+    {"windows-1254", {"windows-1254", "ISO-8859-9"}},
+    {"UTF-16", {"UTF-16", "UTF-16LE", "UTF-16BE"}},
+};
+
+const BrowserEncoding *browserEncoding(const QByteArray &encoding)
+{
+    for (const BrowserEncoding &entry : BrowserEncodings) {
+        for (const char *name : entry.names) {
+            if (encoding == name)
+                return &entry;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QByteArray encodingForLabel(QByteArrayView label)
+{
+    QByteArray declared = label.trimmed().toByteArray().toLower();
+    if (declared.isEmpty())
+        return {};
+    if (declared.startsWith("utf-16") || declared.startsWith("utf-32") ||
+        declared.startsWith("ucs-") || declared.startsWith("unicode"))
+        return Utf8Name;
+    if (declared == "iso-8859-1" || declared == "latin1" || declared == "us-ascii" ||
+        declared == "ascii" || declared == "l1" || declared == "iso_8859-1")
+        declared = QByteArrayLiteral("windows-1252");
+    return canonicalName(declared);
+}
+
+QByteArray labelForEncoding(const QByteArray &encoding)
+{
+    if (const BrowserEncoding *entry = browserEncoding(encoding))
+        return entry->label;
+    return encoding;
+}
+
+bool sameForBrowsers(const QByteArray &a, const QByteArray &b)
+{
+    if (a == b)
+        return true;
+    const BrowserEncoding *entry = browserEncoding(a);
+    return entry && entry == browserEncoding(b);
+}

@@ -1,0 +1,311 @@
+#include "checks/encodingdeclarations.h"
+
+#include "components/sourcemarks.h"
+
+using namespace Qt::StringLiterals;
+
+namespace checks {
+
+namespace {
+
+enum class Form { Meta, HttpEquiv, Xml, CssCharset };
+
+struct Declaration {
+    Form form = Form::Meta;
+    qsizetype offset = 0; // the name as written
+    qsizetype length = 0;
+    QByteArray label;
+};
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool startsWithNoCase(QByteArrayView text, qsizetype at, QByteArrayView word)
+{
+    return at + word.size() <= text.size() &&
+           text.sliced(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+struct Attribute {
+    QByteArray name; // in lower case
+    qsizetype valueOffset = -1;
+    qsizetype valueLength = 0;
+};
+
+// The attributes of the start tag at [tag.nameEnd, tag.end), read as a
+// browser's tokenizer reads them.
+QList<Attribute> attributesOf(QByteArrayView text, const sourcemarks::Tag &tag)
+{
+    QList<Attribute> attributes;
+    const qsizetype end = tag.end;
+    qsizetype i = tag.nameEnd;
+    while (i < end) {
+        while (i < end && (isBlank(text[i]) || text[i] == '/'))
+            ++i;
+        if (i >= end || text[i] == '>')
+            break;
+        const qsizetype nameStart = i++;
+        while (i < end && !isBlank(text[i]) && text[i] != '/' && text[i] != '>' && text[i] != '=')
+            ++i;
+        Attribute attribute;
+        attribute.name = text.sliced(nameStart, i - nameStart).toByteArray().toLower();
+        qsizetype j = i;
+        while (j < end && isBlank(text[j]))
+            ++j;
+        if (j < end && text[j] == '=') {
+            i = j + 1;
+            while (i < end && isBlank(text[i]))
+                ++i;
+            if (i < end && (text[i] == '"' || text[i] == '\'')) {
+                const char quote = text[i++];
+                attribute.valueOffset = i;
+                while (i < end && text[i] != quote)
+                    ++i;
+                attribute.valueLength = i - attribute.valueOffset;
+                if (i < end)
+                    ++i;
+            } else {
+                attribute.valueOffset = i;
+                while (i < end && !isBlank(text[i]) && text[i] != '>')
+                    ++i;
+                attribute.valueLength = i - attribute.valueOffset;
+            }
+        }
+        // The first of two attributes of one name is the one that counts.
+        const bool seen = std::any_of(attributes.cbegin(), attributes.cend(),
+                                      [&](const Attribute &a) { return a.name == attribute.name; });
+        if (!seen)
+            attributes.append(attribute);
+    }
+    return attributes;
+}
+
+const Attribute *find(const QList<Attribute> &attributes, QByteArrayView name)
+{
+    for (const Attribute &attribute : attributes) {
+        if (attribute.name == name)
+            return &attribute;
+    }
+    return nullptr;
+}
+
+// The name after "charset" in a Content-Type value, where a browser finds it:
+// "charset", blanks, "=", blanks, then the name, quoted or not.
+bool charsetInContent(QByteArrayView text, qsizetype from, qsizetype end, Declaration *found)
+{
+    for (qsizetype at = from; at + 7 <= end; ++at) {
+        if (!startsWithNoCase(text, at, "charset"))
+            continue;
+        qsizetype i = at + 7;
+        while (i < end && isBlank(text[i]))
+            ++i;
+        if (i >= end || text[i] != '=')
+            continue;
+        ++i;
+        while (i < end && isBlank(text[i]))
+            ++i;
+        char quote = 0;
+        if (i < end && (text[i] == '"' || text[i] == '\''))
+            quote = text[i++];
+        const qsizetype start = i;
+        while (i < end && text[i] != quote && text[i] != ';' && (quote || !isBlank(text[i])))
+            ++i;
+        found->offset = start;
+        found->length = i - start;
+        found->label = text.sliced(start, i - start).toByteArray();
+        return true;
+    }
+    return false;
+}
+
+// The declarations in the text, in its order.
+QList<Declaration> declarationsIn(QByteArrayView text, bool styleSheet,
+                                  const QList<sourcemarks::Tag> &tags)
+{
+    QList<Declaration> found;
+    if (styleSheet) {
+        // Only "@charset "name";" at the very start counts, exactly so written.
+        constexpr QByteArrayView Rule("@charset \"");
+        if (text.startsWith(Rule)) {
+            const qsizetype close = text.indexOf('"', Rule.size());
+            if (close > 0 && close + 1 < text.size() && text[close + 1] == ';')
+                found.append({Form::CssCharset, Rule.size(), close - Rule.size(),
+                              text.sliced(Rule.size(), close - Rule.size()).toByteArray()});
+        }
+        return found;
+    }
+    if (startsWithNoCase(text, 0, "<?xml")) {
+        const qsizetype end = text.indexOf("?>");
+        const qsizetype limit = end < 0 ? std::min<qsizetype>(text.size(), 512) : end;
+        for (qsizetype at = 5; at + 8 <= limit; ++at) {
+            if (!text.sliced(at).startsWith("encoding"))
+                continue;
+            qsizetype i = at + 8;
+            while (i < limit && isBlank(text[i]))
+                ++i;
+            if (i >= limit || text[i] != '=')
+                break;
+            ++i;
+            while (i < limit && isBlank(text[i]))
+                ++i;
+            if (i >= limit || (text[i] != '"' && text[i] != '\''))
+                break;
+            const char quote = text[i++];
+            const qsizetype close = text.indexOf(quote, i);
+            if (close < 0 || close > limit)
+                break;
+            found.append({Form::Xml, i, close - i, text.sliced(i, close - i).toByteArray()});
+            break;
+        }
+    }
+    for (const sourcemarks::Tag &tag : tags) {
+        if (tag.isEnd || tag.name != "meta")
+            continue;
+        const QList<Attribute> attributes = attributesOf(text, tag);
+        if (const Attribute *charset = find(attributes, "charset");
+            charset && charset->valueOffset >= 0) {
+            found.append(
+                {Form::Meta, charset->valueOffset, charset->valueLength,
+                 text.sliced(charset->valueOffset, charset->valueLength).trimmed().toByteArray()});
+            continue;
+        }
+        const Attribute *equiv = find(attributes, "http-equiv");
+        const Attribute *content = find(attributes, "content");
+        if (!equiv || !content || equiv->valueOffset < 0 || content->valueOffset < 0)
+            continue;
+        if (text.sliced(equiv->valueOffset, equiv->valueLength)
+                .trimmed()
+                .compare("content-type", Qt::CaseInsensitive) != 0)
+            continue;
+        Declaration declaration;
+        declaration.form = Form::HttpEquiv;
+        if (charsetInContent(text, content->valueOffset,
+                             content->valueOffset + content->valueLength, &declaration))
+            found.append(declaration);
+    }
+    return found;
+}
+
+QString formName(Form form)
+{
+    switch (form) {
+    case Form::Meta:
+        return u"<meta charset>"_s;
+    case Form::HttpEquiv:
+        return u"<meta http-equiv>"_s;
+    case Form::Xml:
+        return u"XML 宣言"_s;
+    case Form::CssCharset:
+        return u"@charset"_s;
+    }
+    return {};
+}
+
+// Where a <meta charset> goes in a page that declares nothing: just after its
+// <head> start tag; -1 when it has none.
+qsizetype afterHead(const QList<sourcemarks::Tag> &tags)
+{
+    for (const sourcemarks::Tag &tag : tags) {
+        if (!tag.isEnd && tag.name == "head")
+            return tag.end;
+        if (!tag.isEnd && tag.name == "body")
+            break;
+    }
+    return -1;
+}
+
+QByteArray lineBreak(LineEnding ending)
+{
+    switch (ending) {
+    case LineEnding::CrLf:
+        return "\r\n";
+    case LineEnding::Cr:
+        return "\r";
+    case LineEnding::Lf:
+        return "\n";
+    }
+    return "\n";
+}
+
+bool isAscii(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
+bool isStyleSheet(const QString &path)
+{
+    return path.endsWith(u".css"_s, Qt::CaseInsensitive);
+}
+
+EncodingCheck checkEncoding(QByteArrayView utf8, const DocumentFormat &format, bool styleSheet)
+{
+    EncodingCheck check;
+    // A document that is not text has no encoding to declare.
+    if (format.oneCharacterPerByte)
+        return check;
+    const QByteArray encoding = format.encoding;
+    const QString encodingName = QString::fromLatin1(labelForEncoding(encoding));
+    const QList<sourcemarks::Tag> tags =
+        styleSheet ? QList<sourcemarks::Tag>() : sourcemarks::scanTags(utf8);
+    const QList<Declaration> declarations = declarationsIn(utf8, styleSheet, tags);
+    const QByteArray rightLabel = labelForEncoding(encoding);
+
+    for (const Declaration &declaration : declarations) {
+        const QByteArray declared = declaration.label.trimmed().toLower();
+        // A UTF-16 page names its form; its byte order mark is what is read.
+        const bool utf16Named = declared.startsWith("utf-16") && encoding.startsWith("UTF-16");
+        const QByteArray named = encodingForLabel(declared);
+        if (utf16Named || (!named.isEmpty() && sameForBrowsers(named, encoding)))
+            continue;
+        Finding finding;
+        finding.check = Check::Encoding;
+        finding.severity = Severity::Error;
+        finding.offset = declaration.offset;
+        finding.length = declaration.length;
+        const QString label = QString::fromUtf8(declaration.label);
+        if (named.isEmpty())
+            finding.message =
+                u"%1 の「%2」はブラウザーが知らない文字コード名です（保存は %3）"_s.arg(
+                    formName(declaration.form), label, encodingName);
+        else if (format.byteOrderMark)
+            finding.message =
+                u"%1 は「%2」ですが、バイト順マークは %3 です（ブラウザーはマークに従います）"_s
+                    .arg(formName(declaration.form), label, encodingName);
+        else
+            finding.message = u"%1 は「%2」ですが、この文書は %3 で保存されます"_s.arg(
+                formName(declaration.form), label, encodingName);
+        check.findings.append(finding);
+        check.mend.append({declaration.offset, declaration.length, rightLabel});
+    }
+
+    // A page in an encoding no mark names, with characters beyond ASCII, that
+    // declares nothing: the browser guesses.
+    if (declarations.isEmpty() && !styleSheet && !format.byteOrderMark && !isAscii(utf8)) {
+        Finding finding;
+        finding.check = Check::Encoding;
+        finding.severity = Severity::Warning;
+        const qsizetype head = afterHead(tags);
+        finding.offset = std::max<qsizetype>(head, 0);
+        finding.message =
+            u"文字コードの宣言がありません（この文書は %1 で保存されます）"_s.arg(encodingName);
+        check.findings.append(finding);
+        if (head >= 0)
+            check.mend.append(
+                {head, 0, lineBreak(format.newLine) + "<meta charset=\"" + rightLabel + "\">"});
+    }
+
+    place(utf8, &check.findings);
+    if (!check.findings.isEmpty()) {
+        check.summary = check.findings.first().message;
+        if (check.findings.size() > 1)
+            check.summary += u"（ほかに %1 件）"_s.arg(QString::number(check.findings.size() - 1));
+    }
+    return check;
+}
+
+} // namespace checks
