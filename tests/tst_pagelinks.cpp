@@ -114,7 +114,8 @@ private slots:
             << QByteArrayList{"a%2520b.html E", "a+b.html E"};
         QTest::newRow("folders, dot segments, backslashes")
             << QByteArray("<a href=sub/inner.html><a href=./sub/./inner.html>"
-                          "<a href=sub/../index.html><a href=sub/%2e%2E/index.html>"
+                          "<a href=sub/../index.html><a href=nodir/%2e%2E/index.html><a "
+                          "href=nodir/../index.html>"
                           "<a href=\"sub\\inner.html\"><a href=sub/><a href=sub><a href=sub/..>"
                           "<a href=nodir/><a href=index.html/><a href=sub/index.html>")
             << QByteArrayList{"nodir/ E", "index.html/ E", "sub/index.html E"};
@@ -137,13 +138,15 @@ private slots:
                           "<a href=\"?x\">")
             << QByteArrayList{};
         QTest::newRow("anchors of the page")
-            << QByteArray("<h2 id=\"here\">x</h2><a name=\"there\"></a><p id=\"日本\"></p>"
-                          "<span name=\"spanname\"></span><p id=\"a&amp;b\"></p>"
-                          "<a href=\"#here\"><a href=\"#there\"><a href=\"#top\"><a href=\"#TOP\">"
-                          "<a href=\"#日本\"><a href=\"#%E6%97%A5%E6%9C%AC\"><a href=\"#a&amp;b\">"
-                          "<a href=\"page.html#here\"><a href=\"./page.html?x#there\">"
-                          "<a href=\"#nowhere\"><a href=\"#spanname\"><a href=\"#Here\">"
-                          "<a href=\"page.html#gone\">")
+            << QByteArray(
+                   "<h2 id=\"here\">x</h2><a name=\"there\"></a><p id=\"日本\"></p>"
+                   "<span name=\"spanname\"></span><p id=\"a&amp;b\"></p><p id=\"c%20d\"></p>"
+                   "<a href=\"#here\"><a href=\"#there\"><a href=\"#top\"><a href=\"#TOP\">"
+                   "<a href=\"#日本\"><a href=\"#%E6%97%A5%E6%9C%AC\"><a href=\"#a&amp;b\"><a "
+                   "href=\"#c%20d\">"
+                   "<a href=\"page.html#here\"><a href=\"./page.html?x#there\">"
+                   "<a href=\"#nowhere\"><a href=\"#spanname\"><a href=\"#Here\">"
+                   "<a href=\"page.html#gone\">")
             << QByteArrayList{"#nowhere E", "#spanname E", "#Here E", "page.html#gone E"};
         QTest::newRow("an anchor after the link, and in a comment")
             << QByteArray("<a href=\"#later\"><a href=\"#hidden\"><!-- <p id=hidden> -->"
