@@ -65,9 +65,11 @@ void place(QByteArrayView utf8, QList<Finding> *findings)
     std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
         return findings->at(a).offset < findings->at(b).offset;
     });
+    // The column is counted along, not from the line's start for each finding:
+    // a page on one long line may have a great many of them.
     qsizetype at = 0;
     int line = 1;
-    qsizetype lineStart = 0;
+    int column = 1;
     for (const qsizetype index : std::as_const(order)) {
         Finding &finding = (*findings)[index];
         const qsizetype offset = std::clamp<qsizetype>(finding.offset, 0, utf8.size());
@@ -75,13 +77,10 @@ void place(QByteArrayView utf8, QList<Finding> *findings)
             const char c = utf8[at];
             if (c == '\n' || (c == '\r' && (at + 1 >= utf8.size() || utf8[at + 1] != '\n'))) {
                 ++line;
-                lineStart = at + 1;
-            }
-        }
-        int column = 1;
-        for (qsizetype i = lineStart; i < offset; ++i) {
-            if (!continuationByte(utf8[i]))
+                column = 1;
+            } else if (!continuationByte(c)) {
                 ++column;
+            }
         }
         finding.line = line;
         finding.column = column;
