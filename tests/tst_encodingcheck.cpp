@@ -120,7 +120,8 @@ void Test_encodingcheck::declarationsAgainstTheDocument()
         found << QString::fromUtf8(document.utf8.mid(finding.offset, finding.length));
     }
     QCOMPARE(found, wrong);
-    QCOMPARE(check.summary.isEmpty(), wrong.isEmpty());
+    // The status bar tells of a wrong name, not of a missing declaration.
+    QCOMPARE(check.summary.isEmpty(), wrong.isEmpty() || wrong == QStringList{QString()});
 
     const QByteArray after = applied(document.utf8, check.mend);
     if (mended.isEmpty()) {

@@ -2,6 +2,8 @@
 
 #include "components/sourcemarks.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace checks {
@@ -300,10 +302,15 @@ EncodingCheck checkEncoding(QByteArrayView utf8, const DocumentFormat &format, b
     }
 
     place(utf8, &check.findings);
-    if (!check.findings.isEmpty()) {
+    // The status bar tells what garbles the page: a declaration that names
+    // another encoding, or one no browser knows.
+    const qsizetype errors =
+        std::count_if(check.findings.cbegin(), check.findings.cend(),
+                      [](const Finding &finding) { return finding.severity == Severity::Error; });
+    if (errors > 0) {
         check.summary = check.findings.first().message;
-        if (check.findings.size() > 1)
-            check.summary += u"（ほかに %1 件）"_s.arg(QString::number(check.findings.size() - 1));
+        if (errors > 1)
+            check.summary += u"（ほかに %1 件）"_s.arg(QString::number(errors - 1));
     }
     return check;
 }

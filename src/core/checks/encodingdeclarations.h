@@ -30,7 +30,9 @@ struct EncodingCheck {
     // second declaration added), or, for a page that declares nothing, a <meta
     // charset> put at the start of its <head>. Empty when nothing can be mended.
     QList<Edit> mend;
-    // One line for the status bar; empty when the declarations are right.
+    // One line for the status bar: a declaration that names another encoding than
+    // the document's, or one no browser knows. Empty when there is none (a page
+    // that declares nothing is a finding of the list alone).
     QString summary;
 };
 

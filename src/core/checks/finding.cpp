@@ -87,4 +87,25 @@ void place(QByteArrayView utf8, QList<Finding> *findings)
     }
 }
 
+void followEdit(QList<Finding> *findings, EditKind kind, qsizetype position, qsizetype length)
+{
+    for (Finding &finding : *findings) {
+        qsizetype end = finding.offset + finding.length;
+        if (kind == EditKind::Inserted) {
+            if (finding.offset >= position)
+                finding.offset += length;
+            if (end > position)
+                end += length;
+        } else {
+            const qsizetype deletedEnd = position + length;
+            auto moved = [&](qsizetype at) {
+                return at <= position ? at : at >= deletedEnd ? at - length : position;
+            };
+            finding.offset = moved(finding.offset);
+            end = moved(end);
+        }
+        finding.length = std::max<qsizetype>(0, end - finding.offset);
+    }
+}
+
 } // namespace checks

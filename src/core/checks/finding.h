@@ -43,4 +43,10 @@ qsizetype offsetOf(QByteArrayView utf8, int line, int column);
 // A finding's line and column filled in from its offset.
 void place(QByteArrayView utf8, QList<Finding> *findings);
 
+// The places moved by an edit of the text: inserted (length bytes at position)
+// or deleted (length bytes from position). A place after the edit moves with
+// the text; one inside deleted text goes to where the deletion was.
+enum class EditKind { Inserted, Deleted };
+void followEdit(QList<Finding> *findings, EditKind kind, qsizetype position, qsizetype length);
+
 } // namespace checks

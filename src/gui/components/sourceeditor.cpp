@@ -413,3 +413,28 @@ void SourceEditor::updateLineNumberWidth()
     const int digits = int(QString::number(std::max(lines(), 1)).size());
     setMarginWidth(0, QString(digits + 1, u'9'));
 }
+
+void SourceEditor::reserveBelowText(const QWidget *bar, int pixels)
+{
+    auto held = std::find_if(m_barsBelow.begin(), m_barsBelow.end(),
+                             [bar](const auto &entry) { return entry.first == bar; });
+    if (held == m_barsBelow.end())
+        m_barsBelow.prepend({bar, pixels});
+    else
+        held->second = pixels;
+    int total = 0;
+    for (const auto &entry : std::as_const(m_barsBelow))
+        total += entry.second;
+    setViewportMargins(0, viewportMargins().top(), 0, total);
+}
+
+int SourceEditor::offsetBelowText(const QWidget *bar) const
+{
+    int offset = 0;
+    for (const auto &entry : m_barsBelow) {
+        if (entry.first == bar)
+            break;
+        offset += entry.second;
+    }
+    return offset;
+}

@@ -71,8 +71,11 @@ public:
     void replaceRangesUtf8(const QList<Range> &ranges, const QList<QByteArray> &texts);
 
     // Keeps a strip of this many pixels free below or above the text, for a bar
-    // shown there.
-    void reserveBelowText(int pixels) { setViewportMargins(0, viewportMargins().top(), 0, pixels); }
+    // shown there. Several bars below the text are stacked, each at its offset
+    // below the text: the one that asked last nearest the text, so that the
+    // first stays at the bottom edge.
+    void reserveBelowText(const QWidget *bar, int pixels);
+    int offsetBelowText(const QWidget *bar) const;
     void reserveAboveText(int pixels)
     {
         setViewportMargins(0, pixels, 0, viewportMargins().bottom());
@@ -94,4 +97,6 @@ private:
 
     DocumentFormat m_format;
     HtmlLexer *m_lexer = nullptr;
+    // The bars below the text and the height each keeps, top to bottom.
+    QList<std::pair<const QWidget *, int>> m_barsBelow;
 };

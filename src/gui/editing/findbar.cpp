@@ -288,13 +288,14 @@ void FindBar::setVisible(bool visible)
 void FindBar::place()
 {
     if (isHidden()) {
-        m_editor->reserveBelowText(0);
+        m_editor->reserveBelowText(this, 0);
         return;
     }
     const int height = sizeHint().height();
-    m_editor->reserveBelowText(height);
+    m_editor->reserveBelowText(this, height);
     const QRect text = m_viewport->geometry();
-    setGeometry(text.left(), text.bottom() + 1, text.width(), height);
+    setGeometry(text.left(), text.bottom() + 1 + m_editor->offsetBelowText(this), text.width(),
+                height);
     raise();
 }
 

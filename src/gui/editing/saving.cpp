@@ -47,6 +47,7 @@ void form1::SaveAndUpdate()
         if (!recoded.isEmpty())
             report(QStringLiteral("保存しました"),
                    Status::failure(recoded + QStringLiteral(": ") + CurrentFile()));
+        checkPage();
     } else {
         report(QStringLiteral("保存できませんでした"), saved);
     }

@@ -45,6 +45,7 @@ Status form1::OpenSelectedFile()
     editorShows(Text1->Text());
     offerDraft(false);
     reportDecoding(Text1->Text());
+    checkPage();
     reportSafetyCopyOf(Text1->Text());
     if (Status started = WebBrowser1->Navigate(paths::fileAddress(Text1->Text())); !started)
         return started;

@@ -95,6 +95,7 @@ void form1::RestoreState()
     if (loaded) {
         editorShows(StateLines[2]);
         reportDecoding(StateLines[2]);
+        checkPage();
     }
     offerDraft(true);
     report(WebBrowser1->Navigate(paths::fileAddress(StateLines[2])));

@@ -1,6 +1,8 @@
 // What the window offers beside its designed commands: find in the source, the
 // live preview, and lists and preview that follow the disk. None of these
 // writes a file or changes what the designed operations do.
+#include "checks/checklist.h"
+#include "checks/pagechecks.h"
 #include "components/browserview.h"
 #include "components/sourceeditor.h"
 #include "editing/findbar.h"
@@ -19,8 +21,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <algorithm>
 
@@ -71,6 +75,40 @@ void form1::createSourceLink()
     scrollTogetherToggle->setToolTip(
         u"エディターとプレビューの一方をスクロールすると、もう一方も同じ要素までスクロールします"_s);
     toolsMenu->addAction(scrollTogetherToggle);
+}
+
+void form1::createChecks()
+{
+    checkList = new CheckList(RichTextBox1);
+    pageChecks = new PageChecks(RichTextBox1, checkList, this);
+    checkAction = toolsMenu->addAction(u"ページの検査"_s);
+    checkAction->setObjectName(u"checkAction"_s);
+    checkAction->setShortcut(QKeySequence(Qt::Key_F8));
+    checkAction->setToolTip(
+        u"文字コードの宣言、リンク切れ、マークアップの問題の一覧を開きます (F8)"_s);
+    // Beside the program's messages, while a message tells of a wrong declaration.
+    mendDeclarationButton = new QToolButton(StatusBar1);
+    mendDeclarationButton->setObjectName(u"mendDeclarationButton"_s);
+    mendDeclarationButton->setText(u"宣言を直す"_s);
+    mendDeclarationButton->setToolTip(
+        u"文字コードの宣言を、この文書を保存する文字コードに書き換えます（元に戻す: Ctrl+Z）"_s);
+    mendDeclarationButton->setAccessibleName(mendDeclarationButton->toolTip());
+    StatusBar1->addWidget(mendDeclarationButton);
+    mendDeclarationButton->hide();
+}
+
+void form1::checkPage()
+{
+    if (!m_shownDocument.isEmpty())
+        pageChecks->run(m_shownDocument);
+}
+
+void form1::mendDeclaration()
+{
+    startUserAction();
+    if (pageChecks->mendDeclarations())
+        showMessage(
+            u"文字コードの宣言を書き換えました（まだ保存していません。元に戻すには Ctrl+Z）"_s);
 }
 
 bool form1::previewShowsTheSource() const

@@ -3,6 +3,8 @@
 #include "window/menuitems.h"
 #include "window/toolbarbuttons.h"
 
+#include "checks/checklist.h"
+#include "checks/pagechecks.h"
 #include "common/displaytext.h"
 #include "components/shadowtext.h"
 #include "components/sourceeditor.h"
@@ -127,6 +129,7 @@ form1::form1(BrowserView *browser, QWidget *parent)
     createFindBar();
     createLivePreview();
     createSourceLink();
+    createChecks();
     createFolderWatch();
     createDrafts();
     createKeys();
@@ -443,6 +446,21 @@ void form1::bindEvents()
     connect(livePreview, &LivePreview::failed, this, told);
     connect(WebBrowser1, &BrowserView::LiveShown, sourceLink, &SourceLink::pageChanged);
     connect(scrollTogetherToggle, &QAction::toggled, sourceLink, &SourceLink::setScrollTogether);
+    connect(checkAction, &QAction::triggered, this, [this] {
+        if (RichTextBox1->isVisible())
+            checkList->open();
+    });
+    connect(checkList, &CheckList::countChanged, this, [this](const QString &count) {
+        checkAction->setText(QStringLiteral("ページの検査（%1）").arg(count));
+    });
+    connect(pageChecks, &PageChecks::encodingChecked, this, [this](const QString &summary) {
+        if (summary.isEmpty())
+            return;
+        report(Status::failure(summary + QStringLiteral(": ") + m_shownDocument));
+        mendDeclarationButton->setVisible(!pageChecks->encoding().mend.isEmpty());
+    });
+    connect(mendDeclarationButton, &QToolButton::clicked, this, [this] { mendDeclaration(); });
+    connect(checkList, &CheckList::mendChosen, this, [this] { mendDeclaration(); });
 
     // The listed folder and the files shown, followed on disk.
     connect(Combo1->list()->model(), &QAbstractItemModel::modelReset, this,
@@ -538,6 +556,8 @@ void form1::showMessage(const QString &text)
 {
     m_messageArea->setFullText(text);
     m_messageArea->setVisible(!text.isEmpty());
+    if (text.isEmpty() && mendDeclarationButton)
+        mendDeclarationButton->hide();
     m_saveTarget->setVisible(text.isEmpty());
 }
 

@@ -17,9 +17,11 @@
 class AddressBox;
 struct PanelControl;
 class BrowserView;
+class CheckList;
 class FindBar;
 class FolderWatch;
 class LivePreview;
+class PageChecks;
 class SourceLink;
 class DraftBar;
 class DraftKeeper;
@@ -41,6 +43,7 @@ class QRadioButton;
 class QStatusBar;
 class QTimer;
 class QToolBar;
+class QToolButton;
 class ShadowText;
 class SourceEditor;
 
@@ -168,6 +171,10 @@ public:
     DraftKeeper *draftKeeper = nullptr;      // the editor's unsaved text, kept as a draft
     DraftBar *draftBar = nullptr;            // above the editor's text: a draft offered back
     SourceLink *sourceLink = nullptr;        // the caret's element outlined, Ctrl+click to its tag
+    CheckList *checkList = nullptr;          // under the editor's text: what the checks found
+    PageChecks *pageChecks = nullptr;        // the page's encoding, links and markup checked
+    QAction *checkAction = nullptr;          // ページの検査 (F8): opens the check list
+    QToolButton *mendDeclarationButton = nullptr; // in the status bar: 宣言を直す
 
     // How the program ends; tests put a recorder in its place.
     std::function<void()> endProgram;
@@ -236,6 +243,7 @@ private:
     void createFindBar();
     void createLivePreview();
     void createSourceLink();
+    void createChecks();
     void createFolderWatch();
     void createDrafts();
     void createKeys();
@@ -256,6 +264,9 @@ private:
     bool previewShowsTheSource() const;
     // The keys beside the designed ones.
     void openFindBar();
+    // The checks of the page the editor shows, after it is opened or saved.
+    void checkPage();
+    void mendDeclaration();
     void focusAddressBox();
     void openMenuBar();
 

@@ -6,6 +6,7 @@
 // Alt+Left and Alt+Right (its Ctrl+L, Ctrl+D, Ctrl+T and the rest keep working,
 // and the editor answers first for any key it binds). Esc stays the editor's
 // too: it stops a load only while the preview has the focus.
+#include "checks/checklist.h"
 #include "components/browserview.h"
 #include "components/sourceeditor.h"
 #include "editing/draftbar.h"
@@ -125,7 +126,7 @@ void form1::createKeys()
     addAction(menuKey);
 
     // Tab in reading order: the chooser row, the address box, the draft bar above
-    // the editor, the editor and its find bar, the preview, then the panel that is
+    // the editor, the editor, its check list and its find bar, the preview, then the panel that is
     // open. The preview takes the
     // focus by Tab as by a click (its page gets it).
     WebBrowser1->setFocusPolicy(Qt::StrongFocus);
@@ -133,6 +134,7 @@ void form1::createKeys()
         Drive1,      Dir1,  Combo1->editLine(),        Combo1->list(),
         Command1,    Text1, draftBar->restoreButton(), draftBar->discardButton(),
         RichTextBox1};
+    order += checkList->fields();
     order += findBar->fields();
     order << WebBrowser1;
     for (const PanelControl *row = panelControlsBegin(); row != panelControlsEnd(); ++row) {

@@ -1,0 +1,98 @@
+#include "checks/pagechecks.h"
+
+#include "checks/checklist.h"
+#include "checks/markupcheck.h"
+#include "checks/pagelinks.h"
+#include "components/sourceeditor.h"
+
+#include <QPromise>
+#include <QThreadPool>
+
+#include <memory>
+
+using checks::Check;
+using checks::Finding;
+
+PageChecks::PageChecks(SourceEditor *editor, CheckList *list, QObject *parent)
+    : QObject(parent), m_editor(editor), m_list(list)
+{
+    connect(&m_watcher, &QFutureWatcher<QList<Finding>>::finished, this,
+            &PageChecks::takeBackground);
+    connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *, int length) {
+                if (const auto kind = editKindOf(type); kind && running())
+                    m_editsSince.append({*kind, position, length});
+            });
+}
+
+PageChecks::~PageChecks()
+{
+    // The worker holds its own copy of the text; its result is not waited for.
+    m_watcher.disconnect(this);
+}
+
+void PageChecks::run(const QString &path)
+{
+    m_path = path;
+    m_running = true;
+    const QByteArray text(m_editor->utf8Text().data(), m_editor->utf8Text().size());
+    m_encoding = checks::checkEncoding(text, m_editor->Format(), checks::isStyleSheet(path));
+    m_editsSince.clear();
+
+    auto promise = std::make_shared<QPromise<QList<Finding>>>();
+    m_watcher.setFuture(promise->future());
+    promise->start();
+    const bool styleSheet = checks::isStyleSheet(path);
+    QThreadPool::globalInstance()->start([promise, text, path, styleSheet] {
+        QList<Finding> found = checks::checkLinks(text, path);
+        if (!styleSheet)
+            found += checks::checkMarkup(text);
+        promise->addResult(std::move(found));
+        promise->finish();
+    });
+    m_list->setFindings(m_encoding.findings, true);
+    m_list->offerMend(!m_encoding.mend.isEmpty());
+    emit encodingChecked(m_encoding.summary);
+}
+
+void PageChecks::takeBackground()
+{
+    if (m_watcher.future().resultCount() == 0)
+        return;
+    m_running = false;
+    QList<Finding> found = m_watcher.result();
+    for (const EditMade &edit : std::as_const(m_editsSince))
+        checks::followEdit(&found, edit.kind, edit.position, edit.length);
+    m_editsSince.clear();
+    QList<Finding> shown = m_list->findings();
+    shown += found;
+    m_list->setFindings(shown, false);
+    emit finished();
+}
+
+bool PageChecks::mendDeclarations()
+{
+    const QByteArrayView text = m_editor->utf8Text();
+    const checks::EncodingCheck now =
+        checks::checkEncoding(text, m_editor->Format(), checks::isStyleSheet(m_path));
+    if (now.mend.isEmpty())
+        return false;
+    QList<SourceEditor::Range> ranges;
+    QList<QByteArray> texts;
+    for (const checks::Edit &edit : now.mend) {
+        ranges.append({long(edit.offset), long(edit.offset + edit.length)});
+        texts.append(edit.text);
+    }
+    m_editor->replaceRangesUtf8(ranges, texts);
+    m_encoding = checks::checkEncoding(m_editor->utf8Text(), m_editor->Format(),
+                                       checks::isStyleSheet(m_path));
+    QList<Finding> shown;
+    for (const Finding &finding : m_list->findings()) {
+        if (finding.check != Check::Encoding)
+            shown.append(finding);
+    }
+    shown += m_encoding.findings;
+    m_list->setFindings(shown, running());
+    m_list->offerMend(!m_encoding.mend.isEmpty());
+    return true;
+}
