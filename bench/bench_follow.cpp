@@ -1,6 +1,8 @@
 // The measures of what follows by itself: the live preview after a key, the
 // lists after files change on disk, and the watch on a page's many files.
 #include "benchutil.h"
+#include "checks/checklist.h"
+#include "checks/pagechecks.h"
 #include "childprocess.h"
 #include "components/browserview.h"
 #include "components/liveview.h"
@@ -604,6 +606,73 @@ void sourceMap()
     printRow(timed(u"After an edit, the first caret move: to the outline's paint (the source "
                    u"marked and matched again)"_s,
                    label, first, floorName, bench::median(floor)));
+    QDir::setCurrent(previous);
+}
+
+} // namespace bench
+
+namespace bench {
+
+// Typing into a 1 MB page whose checks found thousands of places, with the list
+// of them open and a run of the checks under way on the worker at each key,
+// against the same typing with no checks at all: a key waits for none of them.
+void pageChecks()
+{
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    const QString page = work.filePath(u"page.html"_s);
+    QString text = htmlPage(MB - 200 * 1000, u"UTF-8"_s);
+    // Broken links and misnested markup before the end of the body.
+    QString faults;
+    for (int i = 0; i < 2000; ++i)
+        faults += u"<p><a href=\"missing-%1.html\">x</a> <b><i>y</b></i></p>\n"_s.arg(i);
+    text.insert(text.lastIndexOf(u"</body>"_s), faults);
+    writeFile(page, text.toUtf8());
+    recordPage(work, page);
+
+    form1 window(new NullBrowser);
+    window.show();
+    if (!waitFor(window.pageChecks, &PageChecks::finished, 60000)) {
+        std::fprintf(stderr, "the checks of the page never finished\n");
+        QDir::setCurrent(previous);
+        return;
+    }
+    const qsizetype found = window.checkList->findings().size();
+    window.RichTextBox1->setFocus();
+    caretInFirstParagraph(window.RichTextBox1);
+    PaintWatch editorPaints(window.RichTextBox1->viewport());
+
+    const auto typing = [&](bool checking) {
+        return [&, checking] {
+            if (checking) {
+                window.checkList->show();
+            } else {
+                window.checkList->hide();
+                window.checkList->setFindings({}, false);
+            }
+            settle(300);
+            std::vector<double> keys;
+            for (int i = 0; i < 20; ++i) {
+                if (checking)
+                    window.pageChecks->run(page);
+                settle(5);
+                const auto start = Clock::now();
+                postKey(window.RichTextBox1, u'y');
+                keys.push_back(editorPaints.msToFirstPaintAfter(start, 10000));
+                settle(30);
+            }
+            // The last run's findings shown before the next round.
+            if (checking && window.pageChecks->running())
+                waitFor(window.pageChecks, &PageChecks::finished, 60000);
+            return bench::median(keys);
+        };
+    };
+    const std::vector<double> m = rotate(settings().quick ? 3 : 7, {typing(true), typing(false)});
+    printRow(timed(u"Typing with the page checks on: key to the editor's paint"_s,
+                   u"UTF-8 page, %1, %2 findings listed, the checks running"_s.arg(
+                       sizeLabel(MB), QString::number(found)),
+                   m[0], u"the same with no checks"_s, m[1], 1.1));
     QDir::setCurrent(previous);
 }
 

@@ -2,7 +2,7 @@
 // starts one per measure) and prints its rows of the table:
 //   tolvane_bench header
 //   tolvane_bench coldstart|replace|files|folder|update|memory|wholememory|
-//                 oneline|live|livememory|sourcemap|disk|watch|drafts [quick]
+//                 oneline|live|livememory|sourcemap|disk|watch|drafts|checks [quick]
 #include "benchutil.h"
 #include "measures.h"
 
@@ -29,13 +29,14 @@ int main(int argc, char *argv[])
         {"oneline", bench::oneLinePage},   {"live", bench::livePreview},
         {"livememory", bench::liveMemory}, {"disk", bench::followDisk},
         {"sourcemap", bench::sourceMap},   {"watch", bench::watchManyFiles},
-        {"drafts", bench::draftKeeping},
+        {"drafts", bench::draftKeeping},   {"checks", bench::pageChecks},
     };
     const auto measure = argc > 1 ? measures.find(argv[1]) : measures.end();
     if (measure == measures.end() || (argc > 2 && std::strcmp(argv[2], "quick") != 0)) {
-        std::fprintf(stderr, "usage: tolvane_bench header|coldstart|replace|files|folder|"
-                             "update|memory|wholememory|oneline|live|livememory|sourcemap|disk|"
-                             "watch|drafts [quick]\n");
+        std::fprintf(stderr,
+                     "usage: tolvane_bench header|coldstart|replace|files|folder|"
+                     "update|memory|wholememory|oneline|live|livememory|sourcemap|checks|disk|"
+                     "watch|drafts [quick]\n");
         return 2;
     }
     bench::setQuick(argc > 2);

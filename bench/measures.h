@@ -15,6 +15,7 @@ void draftKeeping();
 void livePreview();
 void liveMemory();
 void sourceMap();
+void pageChecks();
 void followDisk();
 void watchManyFiles();
 

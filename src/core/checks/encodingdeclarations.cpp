@@ -1,5 +1,6 @@
 #include "checks/encodingdeclarations.h"
 
+#include "checks/tagattributes.h"
 #include "components/sourcemarks.h"
 
 #include <algorithm>
@@ -19,78 +20,10 @@ struct Declaration {
     QByteArray label;
 };
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 bool startsWithNoCase(QByteArrayView text, qsizetype at, QByteArrayView word)
 {
     return at + word.size() <= text.size() &&
            text.sliced(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
-}
-
-struct Attribute {
-    QByteArray name; // in lower case
-    qsizetype valueOffset = -1;
-    qsizetype valueLength = 0;
-};
-
-// The attributes of the start tag at [tag.nameEnd, tag.end), read as a
-// browser's tokenizer reads them.
-QList<Attribute> attributesOf(QByteArrayView text, const sourcemarks::Tag &tag)
-{
-    QList<Attribute> attributes;
-    const qsizetype end = tag.end;
-    qsizetype i = tag.nameEnd;
-    while (i < end) {
-        while (i < end && (isBlank(text[i]) || text[i] == '/'))
-            ++i;
-        if (i >= end || text[i] == '>')
-            break;
-        const qsizetype nameStart = i++;
-        while (i < end && !isBlank(text[i]) && text[i] != '/' && text[i] != '>' && text[i] != '=')
-            ++i;
-        Attribute attribute;
-        attribute.name = text.sliced(nameStart, i - nameStart).toByteArray().toLower();
-        qsizetype j = i;
-        while (j < end && isBlank(text[j]))
-            ++j;
-        if (j < end && text[j] == '=') {
-            i = j + 1;
-            while (i < end && isBlank(text[i]))
-                ++i;
-            if (i < end && (text[i] == '"' || text[i] == '\'')) {
-                const char quote = text[i++];
-                attribute.valueOffset = i;
-                while (i < end && text[i] != quote)
-                    ++i;
-                attribute.valueLength = i - attribute.valueOffset;
-                if (i < end)
-                    ++i;
-            } else {
-                attribute.valueOffset = i;
-                while (i < end && !isBlank(text[i]) && text[i] != '>')
-                    ++i;
-                attribute.valueLength = i - attribute.valueOffset;
-            }
-        }
-        // The first of two attributes of one name is the one that counts.
-        const bool seen = std::any_of(attributes.cbegin(), attributes.cend(),
-                                      [&](const Attribute &a) { return a.name == attribute.name; });
-        if (!seen)
-            attributes.append(attribute);
-    }
-    return attributes;
-}
-
-const Attribute *find(const QList<Attribute> &attributes, QByteArrayView name)
-{
-    for (const Attribute &attribute : attributes) {
-        if (attribute.name == name)
-            return &attribute;
-    }
-    return nullptr;
 }
 
 // The name after "charset" in a Content-Type value, where a browser finds it:
@@ -101,18 +34,18 @@ bool charsetInContent(QByteArrayView text, qsizetype from, qsizetype end, Declar
         if (!startsWithNoCase(text, at, "charset"))
             continue;
         qsizetype i = at + 7;
-        while (i < end && isBlank(text[i]))
+        while (i < end && isTagSpace(text[i]))
             ++i;
         if (i >= end || text[i] != '=')
             continue;
         ++i;
-        while (i < end && isBlank(text[i]))
+        while (i < end && isTagSpace(text[i]))
             ++i;
         char quote = 0;
         if (i < end && (text[i] == '"' || text[i] == '\''))
             quote = text[i++];
         const qsizetype start = i;
-        while (i < end && text[i] != quote && text[i] != ';' && (quote || !isBlank(text[i])))
+        while (i < end && text[i] != quote && text[i] != ';' && (quote || !isTagSpace(text[i])))
             ++i;
         found->offset = start;
         found->length = i - start;
@@ -145,12 +78,12 @@ QList<Declaration> declarationsIn(QByteArrayView text, bool styleSheet,
             if (!text.sliced(at).startsWith("encoding"))
                 continue;
             qsizetype i = at + 8;
-            while (i < limit && isBlank(text[i]))
+            while (i < limit && isTagSpace(text[i]))
                 ++i;
             if (i >= limit || text[i] != '=')
                 break;
             ++i;
-            while (i < limit && isBlank(text[i]))
+            while (i < limit && isTagSpace(text[i]))
                 ++i;
             if (i >= limit || (text[i] != '"' && text[i] != '\''))
                 break;
@@ -165,26 +98,32 @@ QList<Declaration> declarationsIn(QByteArrayView text, bool styleSheet,
     for (const sourcemarks::Tag &tag : tags) {
         if (tag.isEnd || tag.name != "meta")
             continue;
-        const QList<Attribute> attributes = attributesOf(text, tag);
-        if (const Attribute *charset = find(attributes, "charset");
-            charset && charset->valueOffset >= 0) {
+        AttributeValue charset;
+        AttributeValue equiv;
+        AttributeValue content;
+        forEachAttribute(text, tag, [&](QByteArrayView name, AttributeValue value) {
+            AttributeValue *slot = name.compare("charset", Qt::CaseInsensitive) == 0      ? &charset
+                                   : name.compare("http-equiv", Qt::CaseInsensitive) == 0 ? &equiv
+                                   : name.compare("content", Qt::CaseInsensitive) == 0    ? &content
+                                                                                          : nullptr;
+            if (slot && !slot->present())
+                *slot = value;
+        });
+        if (charset.present()) {
             found.append(
-                {Form::Meta, charset->valueOffset, charset->valueLength,
-                 text.sliced(charset->valueOffset, charset->valueLength).trimmed().toByteArray()});
+                {Form::Meta, charset.start, charset.end - charset.start,
+                 text.sliced(charset.start, charset.end - charset.start).trimmed().toByteArray()});
             continue;
         }
-        const Attribute *equiv = find(attributes, "http-equiv");
-        const Attribute *content = find(attributes, "content");
-        if (!equiv || !content || equiv->valueOffset < 0 || content->valueOffset < 0)
+        if (!equiv.present() || !content.present())
             continue;
-        if (text.sliced(equiv->valueOffset, equiv->valueLength)
+        if (text.sliced(equiv.start, equiv.end - equiv.start)
                 .trimmed()
                 .compare("content-type", Qt::CaseInsensitive) != 0)
             continue;
         Declaration declaration;
         declaration.form = Form::HttpEquiv;
-        if (charsetInContent(text, content->valueOffset,
-                             content->valueOffset + content->valueLength, &declaration))
+        if (charsetInContent(text, content.start, content.end, &declaration))
             found.append(declaration);
     }
     return found;

@@ -1,5 +1,6 @@
 #include "checks/pagelinks.h"
 
+#include "checks/tagattributes.h"
 #include "components/sourcemarks.h"
 
 #include <QDir>
@@ -51,12 +52,6 @@ int hexValue(char c)
     return isDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
-// The tokenizer's whitespace (a CR is a line feed by the time it reads it).
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
 char lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c;
@@ -80,11 +75,7 @@ bool endsWithNoCase(QByteArrayView text, QByteArrayView end)
 
 // ---- Attributes of a start tag ----
 
-struct Value {
-    qsizetype start = -1; // -1: the attribute is not there
-    qsizetype end = -1;
-    bool present() const { return start >= 0; }
-};
+using Value = AttributeValue;
 
 // The attributes the check reads; the first of duplicates counts, as in the
 // tokenizer.
@@ -113,51 +104,15 @@ Value *slotFor(Attributes &attributes, QByteArrayView name)
     return nullptr;
 }
 
-// Reads the attributes of a start tag found by the scan, by the tokenizer's rules:
-// a name runs to whitespace, '/', '>' or '=' (its first character may be '='); a
-// value is double quoted, single quoted or runs to whitespace or '>'; an attribute
-// without '=' has an empty value.
+// The attributes of a start tag the check reads.
 Attributes readAttributes(QByteArrayView text, const sourcemarks::Tag &tag)
 {
     Attributes attributes;
-    const qsizetype end = tag.end - 1; // the '>'
-    qsizetype p = tag.nameEnd;
-    while (p < end) {
-        if (isSpace(text[p]) || text[p] == '/') {
-            ++p;
-            continue;
-        }
-        const qsizetype nameStart = p++;
-        while (p < end && !isSpace(text[p]) && text[p] != '/' && text[p] != '=')
-            ++p;
-        const qsizetype nameEnd = p;
-        Value value{nameEnd, nameEnd};
-        qsizetype q = p;
-        while (q < end && isSpace(text[q]))
-            ++q;
-        if (q < end && text[q] == '=') {
-            p = q + 1;
-            while (p < end && isSpace(text[p]))
-                ++p;
-            if (p < end && (text[p] == '"' || text[p] == '\'')) {
-                qsizetype close = text.sliced(0, end).indexOf(text[p], p + 1);
-                if (close < 0)
-                    close = end;
-                value = {p + 1, close};
-                p = std::min(close + 1, end);
-            } else {
-                const qsizetype start = p;
-                while (p < end && !isSpace(text[p]))
-                    ++p;
-                value = {start, p};
-            }
-        } else {
-            p = q;
-        }
-        Value *slot = slotFor(attributes, text.sliced(nameStart, nameEnd - nameStart));
+    forEachAttribute(text, tag, [&](QByteArrayView name, AttributeValue value) {
+        Value *slot = slotFor(attributes, name);
         if (slot && !slot->present())
             *slot = value;
-    }
+    });
     return attributes;
 }
 
@@ -661,12 +616,12 @@ private:
         const QByteArray &s = decoded.bytes;
         qsizetype p = 0;
         while (p < s.size()) {
-            while (p < s.size() && (isSpace(s[p]) || s[p] == ','))
+            while (p < s.size() && (isTagSpace(s[p]) || s[p] == ','))
                 ++p;
             if (p >= s.size())
                 break;
             const qsizetype start = p;
-            while (p < s.size() && !isSpace(s[p]))
+            while (p < s.size() && !isTagSpace(s[p]))
                 ++p;
             qsizetype end = p;
             if (s[end - 1] == ',') {
