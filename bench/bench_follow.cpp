@@ -2,7 +2,10 @@
 // lists after files change on disk, and the watch on a page's many files.
 #include "benchutil.h"
 #include "checks/checklist.h"
+#include "checks/encodingdeclarations.h"
+#include "checks/markupcheck.h"
 #include "checks/pagechecks.h"
+#include "checks/pagelinks.h"
 #include "childprocess.h"
 #include "components/browserview.h"
 #include "components/liveview.h"
@@ -614,8 +617,9 @@ void sourceMap()
 namespace bench {
 
 // Typing into a 1 MB page whose checks found thousands of places, with the list
-// of them open and a run of the checks under way on the worker at each key,
-// against the same typing with no checks at all: a key waits for none of them.
+// of them open, from the moment a run of the checks starts (as a save starts
+// one), against the same typing with no checks at all: a key waits for none of
+// them.
 void pageChecks()
 {
     QTemporaryDir work;
@@ -643,6 +647,7 @@ void pageChecks()
     caretInFirstParagraph(window.RichTextBox1);
     PaintWatch editorPaints(window.RichTextBox1->viewport());
 
+    std::vector<double> runTimes;
     const auto typing = [&](bool checking) {
         return [&, checking] {
             if (checking) {
@@ -652,19 +657,32 @@ void pageChecks()
                 window.checkList->setFindings({}, false);
             }
             settle(300);
+            // As after a save: the checks start, and the typing goes on while
+            // they run on the worker and when their findings fill the list.
+            const auto started = Clock::now();
+            std::optional<Clock::time_point> listed;
+            QMetaObject::Connection done;
+            if (checking) {
+                done = QObject::connect(window.pageChecks, &PageChecks::finished,
+                                        [&] { listed = Clock::now(); });
+                window.pageChecks->run(page);
+            }
             std::vector<double> keys;
             for (int i = 0; i < 20; ++i) {
-                if (checking)
-                    window.pageChecks->run(page);
-                settle(5);
                 const auto start = Clock::now();
                 postKey(window.RichTextBox1, u'y');
                 keys.push_back(editorPaints.msToFirstPaintAfter(start, 10000));
                 settle(30);
             }
-            // The last run's findings shown before the next round.
+            // The run's findings shown before the next round.
             if (checking && window.pageChecks->running())
                 waitFor(window.pageChecks, &PageChecks::finished, 60000);
+            if (checking) {
+                QObject::disconnect(done);
+                if (listed)
+                    runTimes.push_back(
+                        std::chrono::duration<double, std::milli>(*listed - started).count());
+            }
             return bench::median(keys);
         };
     };
@@ -673,6 +691,22 @@ void pageChecks()
                    u"UTF-8 page, %1, %2 findings listed, the checks running"_s.arg(
                        sizeLabel(MB), QString::number(found)),
                    m[0], u"the same with no checks"_s, m[1], 1.1));
+
+    // How long the checks take while the typing goes on, against the same checks
+    // called one after the other on the window's thread with nothing else to do.
+    const QByteArray utf8 = text.toUtf8();
+    std::vector<double> direct;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = Clock::now();
+        checks::checkEncoding(utf8, window.RichTextBox1->Format(), false);
+        checks::checkLinks(utf8, page);
+        checks::checkMarkup(utf8);
+        direct.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    printRow(timed(u"The checks of the page while typing: from their start to the list filled"_s,
+                   u"UTF-8 page, %1"_s.arg(sizeLabel(MB)), bench::median(runTimes),
+                   u"the three checks called in turn, nothing else running"_s,
+                   bench::median(direct), 0));
     QDir::setCurrent(previous);
 }
 

@@ -140,6 +140,10 @@ private slots:
         person::click(window->RichTextBox1->viewport());
         person::press(Qt::Key_Home, Qt::ControlModifier);
         person::type(u"<!-- 追記 -->\n"_s);
+        // More keys than the list notes before it moves its places, and deletions.
+        person::type(u"<!-- "_s + QString(300, u'a') + u" -->\n"_s);
+        for (int i = 0; i < 10; ++i)
+            person::press(Qt::Key_Backspace);
         person::press(Qt::Key_F8);
         QTRY_VERIFY(window->checkList->isVisible());
         QVERIFY(clickRowWith(u"missing.html"_s));

@@ -124,7 +124,7 @@ CheckList::CheckList(SourceEditor *editor)
     connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char *, int length) {
                 if (const auto kind = editKindOf(type); kind && !m_findings.isEmpty())
-                    checks::followEdit(&m_findings, *kind, position, length);
+                    noteEdit({*kind, position, length});
             });
 
     m_rows->installEventFilter(this);
@@ -137,6 +137,28 @@ CheckList::CheckList(SourceEditor *editor)
 QList<QWidget *> CheckList::fields() const
 {
     return {m_rows, m_mend, m_close};
+}
+
+QList<Finding> CheckList::findings() const
+{
+    followEdits();
+    return m_findings;
+}
+
+void CheckList::noteEdit(const Edit &edit)
+{
+    // A long run of typing is applied now and then, so the notes stay few.
+    constexpr qsizetype MostNoted = 256;
+    if (m_editsSince.size() >= MostNoted)
+        followEdits();
+    m_editsSince.append(edit);
+}
+
+void CheckList::followEdits() const
+{
+    for (const Edit &edit : std::as_const(m_editsSince))
+        checks::followEdit(&m_findings, edit.kind, edit.position, edit.length);
+    m_editsSince.clear();
 }
 
 void CheckList::offerMend(bool offered)
@@ -161,6 +183,7 @@ void CheckList::close()
 void CheckList::setFindings(const QList<Finding> &findings, bool running)
 {
     m_findings = findings;
+    m_editsSince.clear();
     m_running = running;
     std::stable_sort(m_findings.begin(), m_findings.end(),
                      [](const Finding &a, const Finding &b) { return a.offset < b.offset; });
@@ -180,6 +203,12 @@ void CheckList::setFindings(const QList<Finding> &findings, bool running)
         items.append(item);
     }
     m_rows->addTopLevelItems(items);
+    showCount();
+}
+
+void CheckList::setRunning()
+{
+    m_running = true;
     showCount();
 }
 
@@ -214,6 +243,7 @@ void CheckList::choose(QTreeWidgetItem *item)
     const qsizetype index = item->data(0, Qt::UserRole).toLongLong();
     if (index < 0 || index >= m_findings.size())
         return;
+    followEdits();
     const Finding &finding = m_findings.at(index);
     const long length = m_editor->utf8Length();
     const long start = std::clamp<long>(long(finding.offset), 0, length);

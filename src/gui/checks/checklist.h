@@ -35,7 +35,10 @@ public:
     // The findings of the checks, replacing those shown; running says that some
     // checks are still under way.
     void setFindings(const QList<checks::Finding> &findings, bool running);
-    QList<checks::Finding> findings() const { return m_findings; }
+    // Says that the checks run again; the rows stay until their findings come.
+    void setRunning();
+    // The findings, their places moved by the edits made since they were found.
+    QList<checks::Finding> findings() const;
     // What the header says: the count, and what it counts.
     QString countText() const;
     QTreeWidget *rows() const { return m_rows; }
@@ -66,6 +69,16 @@ private:
     QToolButton *m_mend;
     QToolButton *m_close;
     QTreeWidget *m_rows;
-    QList<checks::Finding> m_findings;
+    // The places are moved when they are next read: an edit is only noted, so
+    // that a key costs the same however much was found.
+    struct Edit {
+        checks::EditKind kind;
+        qsizetype position;
+        qsizetype length;
+    };
+    void noteEdit(const Edit &edit);
+    void followEdits() const;
+    mutable QList<checks::Finding> m_findings;
+    mutable QList<Edit> m_editsSince;
     bool m_running = false;
 };

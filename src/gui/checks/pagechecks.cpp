@@ -16,6 +16,10 @@ using checks::Finding;
 PageChecks::PageChecks(SourceEditor *editor, CheckList *list, QObject *parent)
     : QObject(parent), m_editor(editor), m_list(list)
 {
+    // One thread, which takes the processor only when nothing else wants it: the
+    // window and the preview's engine go first.
+    m_pool.setMaxThreadCount(1);
+    m_pool.setThreadPriority(QThread::IdlePriority);
     connect(&m_watcher, &QFutureWatcher<QList<Finding>>::finished, this,
             &PageChecks::takeBackground);
     connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
@@ -27,8 +31,10 @@ PageChecks::PageChecks(SourceEditor *editor, CheckList *list, QObject *parent)
 
 PageChecks::~PageChecks()
 {
-    // The worker holds its own copy of the text; its result is not waited for.
+    // Runs not yet begun are dropped; the pool waits for the one under way,
+    // which works on its own copy of the text.
     m_watcher.disconnect(this);
+    m_pool.clear();
 }
 
 void PageChecks::run(const QString &path)
@@ -43,14 +49,15 @@ void PageChecks::run(const QString &path)
     m_watcher.setFuture(promise->future());
     promise->start();
     const bool styleSheet = checks::isStyleSheet(path);
-    QThreadPool::globalInstance()->start([promise, text, path, styleSheet] {
+    m_pool.start([promise, text, path, styleSheet] {
         QList<Finding> found = checks::checkLinks(text, path);
         if (!styleSheet)
             found += checks::checkMarkup(text);
         promise->addResult(std::move(found));
         promise->finish();
     });
-    m_list->setFindings(m_encoding.findings, true);
+    // The list is filled once, when the rest is found too.
+    m_list->setRunning();
     m_list->offerMend(!m_encoding.mend.isEmpty());
     emit encodingChecked(m_encoding.summary);
 }
@@ -60,13 +67,11 @@ void PageChecks::takeBackground()
     if (m_watcher.future().resultCount() == 0)
         return;
     m_running = false;
-    QList<Finding> found = m_watcher.result();
+    QList<Finding> found = m_encoding.findings + m_watcher.result();
     for (const EditMade &edit : std::as_const(m_editsSince))
         checks::followEdit(&found, edit.kind, edit.position, edit.length);
     m_editsSince.clear();
-    QList<Finding> shown = m_list->findings();
-    shown += found;
-    m_list->setFindings(shown, false);
+    m_list->setFindings(found, false);
     emit finished();
 }
 
@@ -84,6 +89,11 @@ bool PageChecks::mendDeclarations()
         texts.append(edit.text);
     }
     m_editor->replaceRangesUtf8(ranges, texts);
+    // While the rest is still checked, the page is checked again whole.
+    if (running()) {
+        run(m_path);
+        return true;
+    }
     m_encoding = checks::checkEncoding(m_editor->utf8Text(), m_editor->Format(),
                                        checks::isStyleSheet(m_path));
     QList<Finding> shown;
@@ -92,7 +102,7 @@ bool PageChecks::mendDeclarations()
             shown.append(finding);
     }
     shown += m_encoding.findings;
-    m_list->setFindings(shown, running());
+    m_list->setFindings(shown, false);
     m_list->offerMend(!m_encoding.mend.isEmpty());
     return true;
 }

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 class CheckList;
 class SourceEditor;
@@ -45,6 +46,7 @@ private:
     QString m_path;
     checks::EncodingCheck m_encoding;
     QFutureWatcher<QList<checks::Finding>> m_watcher;
+    QThreadPool m_pool;
     // The edits made since the running check took its copy of the text.
     struct EditMade {
         checks::EditKind kind;
