@@ -262,18 +262,10 @@ void CheckList::setVisible(bool visible)
 
 void CheckList::place()
 {
-    if (isHidden()) {
-        m_editor->reserveBelowText(this, 0);
-        return;
-    }
     const int height = m_title->sizeHint().height() + 8 +
                        (m_rows->header()->sizeHint().height() +
                         RowsShown * (QFontMetrics(m_rows->font()).height() + 4));
-    m_editor->reserveBelowText(this, height);
-    const QRect text = m_viewport->geometry();
-    setGeometry(text.left(), text.bottom() + 1 + m_editor->offsetBelowText(this), text.width(),
-                height);
-    raise();
+    m_editor->placeBelowText(this, m_viewport, height);
 }
 
 bool CheckList::eventFilter(QObject *watched, QEvent *event)

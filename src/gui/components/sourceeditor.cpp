@@ -438,3 +438,15 @@ int SourceEditor::offsetBelowText(const QWidget *bar) const
     }
     return offset;
 }
+
+void SourceEditor::placeBelowText(QWidget *bar, const QWidget *textArea, int height)
+{
+    if (bar->isHidden()) {
+        reserveBelowText(bar, 0);
+        return;
+    }
+    reserveBelowText(bar, height);
+    const QRect text = textArea->geometry();
+    bar->setGeometry(text.left(), text.bottom() + 1 + offsetBelowText(bar), text.width(), height);
+    bar->raise();
+}

@@ -76,6 +76,10 @@ public:
     // first stays at the bottom edge.
     void reserveBelowText(const QWidget *bar, int pixels);
     int offsetBelowText(const QWidget *bar) const;
+    // Puts a bar shown below the text in its strip, this many pixels high, or
+    // gives its strip back while it is hidden. textArea is the editor's viewport,
+    // as the bar kept it when it was made.
+    void placeBelowText(QWidget *bar, const QWidget *textArea, int height);
     void reserveAboveText(int pixels)
     {
         setViewportMargins(0, pixels, 0, viewportMargins().bottom());

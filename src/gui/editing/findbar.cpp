@@ -287,16 +287,7 @@ void FindBar::setVisible(bool visible)
 
 void FindBar::place()
 {
-    if (isHidden()) {
-        m_editor->reserveBelowText(this, 0);
-        return;
-    }
-    const int height = sizeHint().height();
-    m_editor->reserveBelowText(this, height);
-    const QRect text = m_viewport->geometry();
-    setGeometry(text.left(), text.bottom() + 1 + m_editor->offsetBelowText(this), text.width(),
-                height);
-    raise();
+    m_editor->placeBelowText(this, m_viewport, sizeHint().height());
 }
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event)
