@@ -72,6 +72,17 @@ void Test_encodingcheck::declarationsAgainstTheDocument_data()
     QTest::newRow("byte order mark and a meta that disagree")
         << QByteArray("\xEF\xBB\xBF" + utf8(u"<meta charset=\"Shift_JIS\">"_s)) << u"a.html"_s
         << QStringList{u"Shift_JIS"_s} << page.arg(u"<meta charset=\"UTF-8\">"_s);
+    QTest::newRow("UTF-16 by its mark, declared as Shift_JIS")
+        << QByteArray("\xFF\xFE" + encoded("UTF-16LE", page.arg(u"<meta charset=\"Shift_JIS\">"_s)))
+        << u"a.html"_s << QStringList{u"Shift_JIS"_s} << page.arg(u"<meta charset=\"UTF-16\">"_s);
+    QTest::newRow("UTF-32 by its mark, declared as its form")
+        << QByteArray(QByteArray("\xFF\xFE\0\0", 4) +
+                      encoded("UTF-32LE", page.arg(u"<meta charset=\"utf-32\">"_s)))
+        << u"a.html"_s << QStringList() << QString();
+    QTest::newRow("UTF-32 by its mark, declared as UTF-8")
+        << QByteArray(QByteArray("\xFF\xFE\0\0", 4) +
+                      encoded("UTF-32LE", page.arg(u"<meta charset=\"UTF-8\">"_s)))
+        << u"a.html"_s << QStringList{u"UTF-8"_s} << page.arg(u"<meta charset=\"UTF-32\">"_s);
     QTest::newRow("unknown name") << utf8(u"<meta charset=\"x-nothing\">"_s) << u"a.html"_s
                                   << QStringList{u"x-nothing"_s}
                                   << page.arg(u"<meta charset=\"UTF-8\">"_s);

@@ -198,10 +198,13 @@ EncodingCheck checkEncoding(QByteArrayView utf8, const DocumentFormat &format, b
 
     for (const Declaration &declaration : declarations) {
         const QByteArray declared = declaration.label.trimmed().toLower();
-        // A UTF-16 page names its form; its byte order mark is what is read.
-        const bool utf16Named = declared.startsWith("utf-16") && encoding.startsWith("UTF-16");
+        // A UTF-16 or UTF-32 page names its form; its byte order mark is what is
+        // read.
+        const bool unicodeNamed =
+            (declared.startsWith("utf-16") && encoding.startsWith("UTF-16")) ||
+            (declared.startsWith("utf-32") && encoding.startsWith("UTF-32"));
         const QByteArray named = encodingForLabel(declared);
-        if (utf16Named || (!named.isEmpty() && sameForBrowsers(named, encoding)))
+        if (unicodeNamed || (!named.isEmpty() && sameForBrowsers(named, encoding)))
             continue;
         Finding finding;
         finding.check = Check::Encoding;

@@ -415,6 +415,7 @@ const BrowserEncoding BrowserEncodings[] = {
     {"GBK", {"GBK", "GB2312"}},
     {"windows-1254", {"windows-1254", "ISO-8859-9"}},
     {"UTF-16", {"UTF-16", "UTF-16LE", "UTF-16BE"}},
+    {"UTF-32", {"UTF-32", "UTF-32LE", "UTF-32BE"}},
 };
 
 const BrowserEncoding *browserEncoding(const QByteArray &encoding)
