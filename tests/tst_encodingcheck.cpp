@@ -83,6 +83,10 @@ void Test_encodingcheck::declarationsAgainstTheDocument_data()
         << QByteArray(QByteArray("\xFF\xFE\0\0", 4) +
                       encoded("UTF-32LE", page.arg(u"<meta charset=\"UTF-8\">"_s)))
         << u"a.html"_s << QStringList{u"UTF-8"_s} << page.arg(u"<meta charset=\"UTF-32\">"_s);
+    QTest::newRow("a charset without a name declares nothing")
+        << utf8(u"<meta charset><meta charset=\"\"><meta charset=\"sjis\">"_s) << u"a.html"_s
+        << QStringList{u"sjis"_s}
+        << page.arg(u"<meta charset><meta charset=\"\"><meta charset=\"UTF-8\">"_s);
     QTest::newRow("unknown name") << utf8(u"<meta charset=\"x-nothing\">"_s) << u"a.html"_s
                                   << QStringList{u"x-nothing"_s}
                                   << page.arg(u"<meta charset=\"UTF-8\">"_s);
@@ -93,6 +97,11 @@ void Test_encodingcheck::declarationsAgainstTheDocument_data()
     QTest::newRow("XML declaration")
         << QByteArray(xml + utf8(QString())) << u"a.xhtml"_s << QStringList{u"EUC-JP"_s}
         << u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"_s + page.arg(QString());
+    const QByteArray unended = "<?xml version=\"1.0\" encoding=\"EUC-JP\"\n";
+    QTest::newRow("an XML declaration that never ends declares nothing")
+        << QByteArray(unended + utf8(QString())) << u"a.xhtml"_s << QStringList{QString()}
+        << QString::fromUtf8(unended) +
+               page.arg(QString()).replace(u"<head>"_s, u"<head>\n<meta charset=\"UTF-8\">"_s);
     QTest::newRow("style sheet @charset")
         << u"@charset \"EUC-JP\";\np::before { content: \"注\"; }\n"_s.toUtf8() << u"a.css"_s
         << QStringList{u"EUC-JP"_s} << u"@charset \"UTF-8\";\np::before { content: \"注\"; }\n"_s;

@@ -47,6 +47,8 @@ bool charsetInContent(QByteArrayView text, qsizetype from, qsizetype end, Declar
         const qsizetype start = i;
         while (i < end && text[i] != quote && text[i] != ';' && (quote || !isTagSpace(text[i])))
             ++i;
+        if (i == start)
+            continue;
         found->offset = start;
         found->length = i - start;
         found->label = text.sliced(start, i - start).toByteArray();
@@ -71,9 +73,10 @@ QList<Declaration> declarationsIn(QByteArrayView text, bool styleSheet,
         }
         return found;
     }
-    if (startsWithNoCase(text, 0, "<?xml")) {
-        const qsizetype end = text.indexOf("?>");
-        const qsizetype limit = end < 0 ? std::min<qsizetype>(text.size(), 512) : end;
+    // An XML declaration is one only when it ends, within its first line or so.
+    const qsizetype xmlEnd = startsWithNoCase(text, 0, "<?xml") ? text.indexOf("?>") : -1;
+    if (xmlEnd > 0 && xmlEnd < 512) {
+        const qsizetype limit = xmlEnd;
         for (qsizetype at = 5; at + 8 <= limit; ++at) {
             if (!text.sliced(at).startsWith("encoding"))
                 continue;
@@ -109,10 +112,13 @@ QList<Declaration> declarationsIn(QByteArrayView text, bool styleSheet,
             if (slot && !slot->present())
                 *slot = value;
         });
-        if (charset.present()) {
-            found.append(
-                {Form::Meta, charset.start, charset.end - charset.start,
-                 text.sliced(charset.start, charset.end - charset.start).trimmed().toByteArray()});
+        // An empty name declares nothing; a browser looks on.
+        const QByteArrayView charsetName =
+            charset.present() ? text.sliced(charset.start, charset.end - charset.start).trimmed()
+                              : QByteArrayView();
+        if (!charsetName.isEmpty()) {
+            found.append({Form::Meta, charset.start, charset.end - charset.start,
+                          charsetName.toByteArray()});
             continue;
         }
         if (!equiv.present() || !content.present())
