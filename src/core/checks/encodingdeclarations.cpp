@@ -73,9 +73,10 @@ QList<Declaration> declarationsIn(QByteArrayView text, bool styleSheet,
         }
         return found;
     }
-    // An XML declaration is one only when it ends, within its first line or so.
+    // An XML declaration is one only when it ends, within its first line or so,
+    // at its first '>' (where the HTML tokenizer ends it too).
     const qsizetype xmlEnd = startsWithNoCase(text, 0, "<?xml") ? text.indexOf("?>") : -1;
-    if (xmlEnd > 0 && xmlEnd < 512) {
+    if (xmlEnd > 0 && xmlEnd < 512 && text.indexOf('>') == xmlEnd + 1) {
         const qsizetype limit = xmlEnd;
         for (qsizetype at = 5; at + 8 <= limit; ++at) {
             if (!text.sliced(at).startsWith("encoding"))
