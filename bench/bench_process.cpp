@@ -78,6 +78,40 @@ void coldStart()
     printRow(row);
 }
 
+// Ready to type: from the program's start to a key, queued to the editor the
+// moment the window is shown, in the restored page's source and painted; beside a
+// program holding only the editor component with the same page.
+void firstKey()
+{
+    becomeSubreaper();
+    QTemporaryDir dir;
+    const QByteArray page = readFile(sourceDir() + u"/data/readme.html"_s);
+    if (!dir.isValid() || page.isEmpty() || !prepareWorkFolder(dir.path(), u"page.html"_s, page)) {
+        std::fprintf(stderr, "first key: cannot prepare the working folder\n");
+        return;
+    }
+    const QString program = benchProgram(u"tolvane_bench_firstkey"_s);
+    const QString bare = benchProgram(u"tolvane_bench_bareeditor"_s);
+    bool ok = true;
+    auto start = [&](const QString &which) {
+        return [&ok, which, &dir] {
+            const ChildRun run = runChild(which, dir.path(), 60000);
+            if (!run.ok) {
+                fail(which, run);
+                ok = false;
+            }
+            return run.readyMs;
+        };
+    };
+    const std::vector<double> medians =
+        rotate(settings().quick ? 3 : 11, {start(program), start(bare)});
+    if (!ok)
+        return;
+    printRow(timed(u"first key: from the start to a key in the restored page's source, painted"_s,
+                   u"data/readme.html, "_s + sizeLabel(page.size()), medians[0],
+                   u"a program holding only QsciScintilla with the same page"_s, medians[1], 0));
+}
+
 void peakMemory()
 {
     becomeSubreaper();

@@ -4,6 +4,7 @@
 namespace bench {
 
 void coldStart();
+void firstKey();
 void replaceText();
 void loadAndSave();
 void followFolder();

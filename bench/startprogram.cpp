@@ -12,13 +12,19 @@
 //                                     handled (the shadow copy resynchronised), with
 //                                     a preview that completes every navigation at
 //                                     once: the engine needs minutes for a 100 MB page,
-//                                     and its memory is in processes of its own.
+//                                     and its memory is in processes of its own;
+//   TOLVANE_BENCH_EXIT_AT_FIRST_KEY   as soon as a key, queued to the editor the moment
+//                                     the window is shown, is in the editor's text
+//                                     and painted: the restored page's source typable.
 // It reads no command line and no environment of its own.
 #include "components/browserview.h"
 #include "instantbrowser.h"
 #include "readyreport.h"
 #include "window/form1.h"
 #include "window/programstart.h"
+
+#include "components/sourceeditor.h"
+#include "firstkey.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -47,6 +53,13 @@ int main(int argc, char *argv[])
         window.repaint();
         reportReadyAndExit();
     });
+#elif defined(TOLVANE_BENCH_EXIT_AT_FIRST_KEY)
+    QObject::connect(window.RichTextBox1, &QsciScintilla::textChanged, &window, [&window] {
+        if (beginsWithFirstKey(window.RichTextBox1->utf8Text())) {
+            window.RichTextBox1->viewport()->repaint();
+            reportReadyAndExit();
+        }
+    });
 #elif defined(TOLVANE_BENCH_EXIT_WHEN_SHOWN)
     QTimer::singleShot(0, &window, [&window] {
         window.repaint();
@@ -56,5 +69,8 @@ int main(int argc, char *argv[])
 #error "choose the moment measured"
 #endif
     window.show();
+#if defined(TOLVANE_BENCH_EXIT_AT_FIRST_KEY)
+    postFirstKey(window.RichTextBox1);
+#endif
     return QApplication::exec();
 }
