@@ -131,6 +131,20 @@ double percentile(std::vector<double> values, double fraction)
     return values[at];
 }
 
+// Twenty keys typed into the editor, each queued as the window system queues it:
+// the median time from a key to the editor's paint.
+double typedToPaint(QWidget *editor, PaintWatch &editorPaints)
+{
+    std::vector<double> keys;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = Clock::now();
+        postKey(editor, u'y');
+        keys.push_back(editorPaints.msToFirstPaintAfter(start, 10000));
+        settle(30);
+    }
+    return bench::median(keys);
+}
+
 // The editor's caret inside the first paragraph of the page, where a change shows
 // on the first screen.
 void caretInFirstParagraph(SourceEditor *editor)
@@ -241,14 +255,7 @@ void livePreview()
                 return [&, following] {
                     window.liveToggle->setChecked(following);
                     settle(300);
-                    std::vector<double> keys;
-                    for (int i = 0; i < 20; ++i) {
-                        const auto start = Clock::now();
-                        postKey(window.RichTextBox1, u'y');
-                        keys.push_back(editorPaints.msToFirstPaintAfter(start, 10000));
-                        settle(30);
-                    }
-                    return bench::median(keys);
+                    return typedToPaint(window.RichTextBox1, editorPaints);
                 };
             };
             const std::vector<double> m =
@@ -667,13 +674,7 @@ void pageChecks()
                                         [&] { listed = Clock::now(); });
                 window.pageChecks->run(page);
             }
-            std::vector<double> keys;
-            for (int i = 0; i < 20; ++i) {
-                const auto start = Clock::now();
-                postKey(window.RichTextBox1, u'y');
-                keys.push_back(editorPaints.msToFirstPaintAfter(start, 10000));
-                settle(30);
-            }
+            const double key = typedToPaint(window.RichTextBox1, editorPaints);
             // The run's findings shown before the next round.
             if (checking && window.pageChecks->running())
                 waitFor(window.pageChecks, &PageChecks::finished, 60000);
@@ -683,7 +684,7 @@ void pageChecks()
                     runTimes.push_back(
                         std::chrono::duration<double, std::milli>(*listed - started).count());
             }
-            return bench::median(keys);
+            return key;
         };
     };
     const std::vector<double> m = rotate(settings().quick ? 3 : 7, {typing(true), typing(false)});

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -40,19 +42,20 @@ void fail(const QString &what, const ChildRun &run)
     std::fprintf(stderr, "%s: %s\n", qPrintable(what), qPrintable(run.error));
 }
 
-} // namespace
-
-void coldStart()
+// The program and its floor, each started on data/readme.html restored from the
+// working folder, rotated round by round until each reports the moment measured;
+// the median of each in ms, or nothing when a start failed.
+std::optional<std::vector<double>> startsOnTheGuidePage(const char *name, const QString &program,
+                                                        const QString &floor, QByteArray *page)
 {
     becomeSubreaper();
     QTemporaryDir dir;
-    const QByteArray page = readFile(sourceDir() + u"/data/readme.html"_s);
-    if (!dir.isValid() || page.isEmpty() || !prepareWorkFolder(dir.path(), u"page.html"_s, page)) {
-        std::fprintf(stderr, "cold start: cannot prepare the working folder\n");
-        return;
+    *page = readFile(sourceDir() + u"/data/readme.html"_s);
+    if (!dir.isValid() || page->isEmpty() ||
+        !prepareWorkFolder(dir.path(), u"page.html"_s, *page)) {
+        std::fprintf(stderr, "%s: cannot prepare the working folder\n", name);
+        return std::nullopt;
     }
-    const QString program = benchProgram(u"tolvane_bench_start"_s);
-    const QString bare = benchProgram(u"tolvane_bench_bareview"_s);
     bool ok = true;
     auto start = [&](const QString &which) {
         return [&ok, which, &dir] {
@@ -64,18 +67,25 @@ void coldStart()
             return run.readyMs;
         };
     };
-    const int repetitions = settings().quick ? 3 : 11;
-    const std::vector<double> medians = rotate(repetitions, {start(program), start(bare)});
+    const std::vector<double> medians = rotate(
+        settings().quick ? 3 : 11, {start(benchProgram(program)), start(benchProgram(floor))});
     if (!ok)
+        return std::nullopt;
+    return medians;
+}
+
+} // namespace
+
+void coldStart()
+{
+    QByteArray page;
+    const auto medians = startsOnTheGuidePage("cold start", u"tolvane_bench_start"_s,
+                                              u"tolvane_bench_bareview"_s, &page);
+    if (!medians)
         return;
-    Row row;
-    row.measure = u"cold start: window shown, restored page's navigation complete"_s;
-    row.size = u"data/readme.html, "_s + sizeLabel(page.size());
-    row.value = medians[0];
-    row.baseline = u"bare QWebEngineView program loading the same page"_s;
-    row.baselineValue = medians[1];
-    row.target = 1.25;
-    printRow(row);
+    printRow(timed(u"cold start: window shown, restored page's navigation complete"_s,
+                   u"data/readme.html, "_s + sizeLabel(page.size()), (*medians)[0],
+                   u"bare QWebEngineView program loading the same page"_s, (*medians)[1], 1.25));
 }
 
 // Ready to type: from the program's start to a key, queued to the editor the
@@ -83,33 +93,14 @@ void coldStart()
 // program holding only the editor component with the same page.
 void firstKey()
 {
-    becomeSubreaper();
-    QTemporaryDir dir;
-    const QByteArray page = readFile(sourceDir() + u"/data/readme.html"_s);
-    if (!dir.isValid() || page.isEmpty() || !prepareWorkFolder(dir.path(), u"page.html"_s, page)) {
-        std::fprintf(stderr, "first key: cannot prepare the working folder\n");
-        return;
-    }
-    const QString program = benchProgram(u"tolvane_bench_firstkey"_s);
-    const QString bare = benchProgram(u"tolvane_bench_bareeditor"_s);
-    bool ok = true;
-    auto start = [&](const QString &which) {
-        return [&ok, which, &dir] {
-            const ChildRun run = runChild(which, dir.path(), 60000);
-            if (!run.ok) {
-                fail(which, run);
-                ok = false;
-            }
-            return run.readyMs;
-        };
-    };
-    const std::vector<double> medians =
-        rotate(settings().quick ? 3 : 11, {start(program), start(bare)});
-    if (!ok)
+    QByteArray page;
+    const auto medians = startsOnTheGuidePage("first key", u"tolvane_bench_firstkey"_s,
+                                              u"tolvane_bench_bareeditor"_s, &page);
+    if (!medians)
         return;
     printRow(timed(u"first key: from the start to a key in the restored page's source, painted"_s,
-                   u"data/readme.html, "_s + sizeLabel(page.size()), medians[0],
-                   u"a program holding only QsciScintilla with the same page"_s, medians[1], 0));
+                   u"data/readme.html, "_s + sizeLabel(page.size()), (*medians)[0],
+                   u"a program holding only QsciScintilla with the same page"_s, (*medians)[1], 0));
 }
 
 void peakMemory()

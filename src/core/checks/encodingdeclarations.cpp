@@ -1,6 +1,7 @@
 #include "checks/encodingdeclarations.h"
 
 #include "checks/tagattributes.h"
+#include "components/encodingdetection.h"
 #include "components/sourcemarks.h"
 
 #include <algorithm>
@@ -177,12 +178,6 @@ QByteArray lineBreak(LineEnding ending)
     return "\n";
 }
 
-bool isAscii(QByteArrayView text)
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 } // namespace
 
 bool isStyleSheet(const QString &path)
@@ -236,7 +231,8 @@ EncodingCheck checkEncoding(QByteArrayView utf8, const DocumentFormat &format, b
 
     // A page in an encoding no mark names, with characters beyond ASCII, that
     // declares nothing: the browser guesses.
-    if (declarations.isEmpty() && !styleSheet && !format.byteOrderMark && !isAscii(utf8)) {
+    if (declarations.isEmpty() && !styleSheet && !format.byteOrderMark &&
+        !codec::detail::isAscii(utf8)) {
         Finding finding;
         finding.check = Check::Encoding;
         finding.severity = Severity::Warning;

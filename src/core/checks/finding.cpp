@@ -87,24 +87,28 @@ void place(QByteArrayView utf8, QList<Finding> *findings)
     }
 }
 
-void followEdit(QList<Finding> *findings, EditKind kind, qsizetype position, qsizetype length)
+void followChanges(QList<Finding> *findings, const QList<TextChange> &changes)
 {
-    for (Finding &finding : *findings) {
-        qsizetype end = finding.offset + finding.length;
-        if (kind == EditKind::Inserted) {
-            if (finding.offset >= position)
-                finding.offset += length;
-            if (end > position)
-                end += length;
-        } else {
-            const qsizetype deletedEnd = position + length;
-            auto moved = [&](qsizetype at) {
-                return at <= position ? at : at >= deletedEnd ? at - length : position;
-            };
-            finding.offset = moved(finding.offset);
-            end = moved(end);
+    for (const TextChange &change : changes) {
+        const qsizetype position = change.position;
+        const qsizetype length = change.length;
+        for (Finding &finding : *findings) {
+            qsizetype end = finding.offset + finding.length;
+            if (change.kind == TextChange::Kind::Inserted) {
+                if (finding.offset >= position)
+                    finding.offset += length;
+                if (end > position)
+                    end += length;
+            } else {
+                const qsizetype deletedEnd = position + length;
+                auto moved = [&](qsizetype at) {
+                    return at <= position ? at : at >= deletedEnd ? at - length : position;
+                };
+                finding.offset = moved(finding.offset);
+                end = moved(end);
+            }
+            finding.length = std::max<qsizetype>(0, end - finding.offset);
         }
-        finding.length = std::max<qsizetype>(0, end - finding.offset);
     }
 }
 

@@ -43,10 +43,17 @@ qsizetype offsetOf(QByteArrayView utf8, int line, int column);
 // A finding's line and column filled in from its offset.
 void place(QByteArrayView utf8, QList<Finding> *findings);
 
-// The places moved by an edit of the text: inserted (length bytes at position)
-// or deleted (length bytes from position). A place after the edit moves with
-// the text; one inside deleted text goes to where the deletion was.
-enum class EditKind { Inserted, Deleted };
-void followEdit(QList<Finding> *findings, EditKind kind, qsizetype position, qsizetype length);
+// A change of the text as the editor reports it: length bytes inserted at
+// position, or deleted from position.
+struct TextChange {
+    enum class Kind { Inserted, Deleted };
+    Kind kind = Kind::Inserted;
+    qsizetype position = 0;
+    qsizetype length = 0;
+};
+// The places moved by the changes, in the order they were made. A place after a
+// change moves with the text; one inside deleted text goes to where the
+// deletion was.
+void followChanges(QList<Finding> *findings, const QList<TextChange> &changes);
 
 } // namespace checks

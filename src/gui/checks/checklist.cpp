@@ -53,12 +53,13 @@ QIcon severityIcon(const QStyle *style, Severity severity)
 
 } // namespace
 
-std::optional<checks::EditKind> editKindOf(int modificationType)
+std::optional<checks::TextChange> textChangeOf(int modificationType, int position, int length)
 {
+    using Kind = checks::TextChange::Kind;
     if (modificationType & QsciScintillaBase::SC_MOD_INSERTTEXT)
-        return checks::EditKind::Inserted;
+        return checks::TextChange{Kind::Inserted, position, length};
     if (modificationType & QsciScintillaBase::SC_MOD_DELETETEXT)
-        return checks::EditKind::Deleted;
+        return checks::TextChange{Kind::Deleted, position, length};
     return std::nullopt;
 }
 
@@ -123,8 +124,9 @@ CheckList::CheckList(SourceEditor *editor)
             [this](QTreeWidgetItem *item) { choose(item); });
     connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char *, int length) {
-                if (const auto kind = editKindOf(type); kind && !m_findings.isEmpty())
-                    noteEdit({*kind, position, length});
+                if (const auto change = textChangeOf(type, position, length);
+                    change && !m_findings.isEmpty())
+                    noteChange(*change);
             });
 
     m_rows->installEventFilter(this);
@@ -141,24 +143,23 @@ QList<QWidget *> CheckList::fields() const
 
 QList<Finding> CheckList::findings() const
 {
-    followEdits();
+    followChanges();
     return m_findings;
 }
 
-void CheckList::noteEdit(const Edit &edit)
+void CheckList::noteChange(const checks::TextChange &change)
 {
     // A long run of typing is applied now and then, so the notes stay few.
     constexpr qsizetype MostNoted = 256;
-    if (m_editsSince.size() >= MostNoted)
-        followEdits();
-    m_editsSince.append(edit);
+    if (m_changesSince.size() >= MostNoted)
+        followChanges();
+    m_changesSince.append(change);
 }
 
-void CheckList::followEdits() const
+void CheckList::followChanges() const
 {
-    for (const Edit &edit : std::as_const(m_editsSince))
-        checks::followEdit(&m_findings, edit.kind, edit.position, edit.length);
-    m_editsSince.clear();
+    checks::followChanges(&m_findings, m_changesSince);
+    m_changesSince.clear();
 }
 
 void CheckList::offerMend(bool offered)
@@ -183,7 +184,7 @@ void CheckList::close()
 void CheckList::setFindings(const QList<Finding> &findings, bool running)
 {
     m_findings = findings;
-    m_editsSince.clear();
+    m_changesSince.clear();
     m_running = running;
     std::stable_sort(m_findings.begin(), m_findings.end(),
                      [](const Finding &a, const Finding &b) { return a.offset < b.offset; });
@@ -243,7 +244,7 @@ void CheckList::choose(QTreeWidgetItem *item)
     const qsizetype index = item->data(0, Qt::UserRole).toLongLong();
     if (index < 0 || index >= m_findings.size())
         return;
-    followEdits();
+    followChanges();
     const Finding &finding = m_findings.at(index);
     const long length = m_editor->utf8Length();
     const long start = std::clamp<long>(long(finding.offset), 0, length);

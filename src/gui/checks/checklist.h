@@ -18,9 +18,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class SourceEditor;
 
-// The kind of a change the editor reports (its modification type), when it is
-// one that moves text.
-std::optional<checks::EditKind> editKindOf(int modificationType);
+// A change the editor reports (its modification type, where and how long), when
+// it is one that moves text.
+std::optional<checks::TextChange> textChangeOf(int modificationType, int position, int length);
 
 class CheckList : public QWidget {
     Q_OBJECT
@@ -69,16 +69,11 @@ private:
     QToolButton *m_mend;
     QToolButton *m_close;
     QTreeWidget *m_rows;
-    // The places are moved when they are next read: an edit is only noted, so
+    // The places are moved when they are next read: a change is only noted, so
     // that a key costs the same however much was found.
-    struct Edit {
-        checks::EditKind kind;
-        qsizetype position;
-        qsizetype length;
-    };
-    void noteEdit(const Edit &edit);
-    void followEdits() const;
+    void noteChange(const checks::TextChange &change);
+    void followChanges() const;
     mutable QList<checks::Finding> m_findings;
-    mutable QList<Edit> m_editsSince;
+    mutable QList<checks::TextChange> m_changesSince;
     bool m_running = false;
 };

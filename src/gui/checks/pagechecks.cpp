@@ -24,8 +24,8 @@ PageChecks::PageChecks(SourceEditor *editor, CheckList *list, QObject *parent)
             &PageChecks::takeBackground);
     connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char *, int length) {
-                if (const auto kind = editKindOf(type); kind && running())
-                    m_editsSince.append({*kind, position, length});
+                if (const auto change = textChangeOf(type, position, length); change && running())
+                    m_changesSince.append(*change);
             });
 }
 
@@ -41,14 +41,14 @@ void PageChecks::run(const QString &path)
 {
     m_path = path;
     m_running = true;
-    const QByteArray text(m_editor->utf8Text().data(), m_editor->utf8Text().size());
-    m_encoding = checks::checkEncoding(text, m_editor->Format(), checks::isStyleSheet(path));
-    m_editsSince.clear();
+    const QByteArray text = m_editor->utf8Text().toByteArray();
+    const bool styleSheet = checks::isStyleSheet(path);
+    m_encoding = checks::checkEncoding(text, m_editor->Format(), styleSheet);
+    m_changesSince.clear();
 
     auto promise = std::make_shared<QPromise<QList<Finding>>>();
     m_watcher.setFuture(promise->future());
     promise->start();
-    const bool styleSheet = checks::isStyleSheet(path);
     m_pool.start([promise, text, path, styleSheet] {
         QList<Finding> found = checks::checkLinks(text, path);
         if (!styleSheet)
@@ -68,9 +68,8 @@ void PageChecks::takeBackground()
         return;
     m_running = false;
     QList<Finding> found = m_encoding.findings + m_watcher.result();
-    for (const EditMade &edit : std::as_const(m_editsSince))
-        checks::followEdit(&found, edit.kind, edit.position, edit.length);
-    m_editsSince.clear();
+    checks::followChanges(&found, m_changesSince);
+    m_changesSince.clear();
     m_list->setFindings(found, false);
     emit finished();
 }

@@ -47,12 +47,7 @@ private:
     checks::EncodingCheck m_encoding;
     QFutureWatcher<QList<checks::Finding>> m_watcher;
     QThreadPool m_pool;
-    // The edits made since the running check took its copy of the text.
-    struct EditMade {
-        checks::EditKind kind;
-        qsizetype position;
-        qsizetype length;
-    };
-    QList<EditMade> m_editsSince;
+    // The changes made since the running check took its copy of the text.
+    QList<checks::TextChange> m_changesSince;
     bool m_running = false;
 };

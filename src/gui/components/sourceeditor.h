@@ -70,16 +70,13 @@ public:
     // overlapping another), as one step that undo takes back.
     void replaceRangesUtf8(const QList<Range> &ranges, const QList<QByteArray> &texts);
 
-    // Keeps a strip of this many pixels free below or above the text, for a bar
-    // shown there. Several bars below the text are stacked, each at its offset
-    // below the text: the one that asked last nearest the text, so that the
-    // first stays at the bottom edge.
-    void reserveBelowText(const QWidget *bar, int pixels);
-    int offsetBelowText(const QWidget *bar) const;
-    // Puts a bar shown below the text in its strip, this many pixels high, or
-    // gives its strip back while it is hidden. textArea is the editor's viewport,
-    // as the bar kept it when it was made.
+    // Puts a bar shown below the text in a strip kept free for it, this many
+    // pixels high, or gives its strip back while it is hidden. textArea is the
+    // editor's viewport, as the bar kept it when it was made. Several bars below
+    // the text are stacked: the one that asked last nearest the text, so that
+    // the first stays at the bottom edge.
     void placeBelowText(QWidget *bar, const QWidget *textArea, int height);
+    // Keeps a strip of this many pixels free above the text, for a bar shown there.
     void reserveAboveText(int pixels)
     {
         setViewportMargins(0, pixels, 0, viewportMargins().bottom());
@@ -93,6 +90,8 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
+    void reserveBelowText(const QWidget *bar, int pixels);
+    int offsetBelowText(const QWidget *bar) const;
     void putContent(const QByteArray &utf8);
     void changeInBulk(const std::function<void()> &change);
     void replaceRange(Range range, QByteArrayView utf8);
