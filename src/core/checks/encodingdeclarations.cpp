@@ -192,11 +192,11 @@ EncodingCheck checkEncoding(QByteArrayView utf8, const DocumentFormat &format, b
     if (format.oneCharacterPerByte)
         return check;
     const QByteArray encoding = format.encoding;
-    const QString encodingName = QString::fromLatin1(labelForEncoding(encoding));
+    const QByteArray rightLabel = labelForEncoding(encoding);
+    const QString encodingName = QString::fromLatin1(rightLabel);
     const QList<sourcemarks::Tag> tags =
         styleSheet ? QList<sourcemarks::Tag>() : sourcemarks::scanTags(utf8);
     const QList<Declaration> declarations = declarationsIn(utf8, styleSheet, tags);
-    const QByteArray rightLabel = labelForEncoding(encoding);
 
     for (const Declaration &declaration : declarations) {
         const QByteArray declared = declaration.label.trimmed().toLower();
