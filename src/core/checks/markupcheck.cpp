@@ -1,5 +1,6 @@
 #include "checks/markupcheck.h"
 
+#include "checks/tagattributes.h"
 #include "components/sourcemarks.h"
 
 #include <tidy/tidy.h>
@@ -130,32 +131,6 @@ const QSet<QByteArray> &closedBySibling()
     return names;
 }
 
-// How many attributes the start tag holds (quoted values skipped).
-int attributeCount(QByteArrayView tag)
-{
-    int count = 0;
-    bool inName = false;
-    for (qsizetype i = 1; i < tag.size(); ++i) {
-        const char c = tag[i];
-        if (c == '"' || c == '\'') {
-            const qsizetype close = tag.indexOf(c, i + 1);
-            if (close < 0)
-                break;
-            i = close;
-            inName = false;
-        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '/' ||
-                   c == '>') {
-            inName = false;
-        } else if (c == '=') {
-            inName = true; // an unquoted value is no name
-        } else if (!inName) {
-            inName = true;
-            ++count;
-        }
-    }
-    return count - 1; // the element's own name
-}
-
 struct Cut {
     qsizetype at = -1; // where the check stops, or -1
     QString why;
@@ -182,7 +157,9 @@ Cut cutFor(QByteArrayView utf8)
             continue;
         }
         const QByteArrayView text = utf8.sliced(tag.start, tag.end - tag.start);
-        if (attributeCount(text) > MaxMarkupAttributes)
+        qsizetype attributes = 0;
+        forEachAttribute(utf8, tag, [&](QByteArrayView, AttributeValue) { ++attributes; });
+        if (attributes > MaxMarkupAttributes)
             return {tag.start, QStringLiteral("属性が多すぎるタグがあるため、ここから先は調べて"
                                               "いません")};
         if (voidElements().contains(tag.name) || text.endsWith("/>"))
