@@ -7,6 +7,8 @@
 #include "measures.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,11 @@
 
 int main(int argc, char *argv[])
 {
+    // The programs measured keep their drafts in a data folder of this run's own,
+    // empty at its start, not among the drafts of the user running the benchmarks.
+    QTemporaryDir data;
+    if (data.isValid())
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));

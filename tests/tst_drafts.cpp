@@ -92,6 +92,7 @@ void Test_drafts::draftsAreKeptWholeAndPrivate()
     QCOMPARE(read.size(), 1);
     QVERIFY(read.first() == draft);
     QVERIFY(drafts::of(document(u"other.html"_s)).isEmpty());
+    QCOMPARE(drafts::documents(), QSet<QString>{draft.document});
     struct stat folder;
     QCOMPARE(::stat(QFile::encodeName(drafts::folder()).constData(), &folder), 0);
     QCOMPARE(folder.st_mode & 077, 0u);
@@ -104,6 +105,7 @@ void Test_drafts::unreadableDraftsAreLeftOut_data()
     QTest::newRow("empty") << 0;
     QTest::newRow("cut in the header") << 6;
     QTest::newRow("cut in the text") << -2;
+    QTest::newRow("a byte after the text") << -3;
     QTest::newRow("not a draft") << -1;
 }
 
@@ -118,10 +120,12 @@ void Test_drafts::unreadableDraftsAreLeftOut()
     const QByteArray whole = readBytes(draft.file);
     const QByteArray damaged = kept == -1   ? QByteArray("<html>not a draft</html>")
                                : kept == -2 ? whole.left(whole.size() - 10)
+                               : kept == -3 ? whole + 'x'
                                             : whole.left(kept);
     QVERIFY(writeBytes(draft.file, damaged));
     QVERIFY(drafts::of(draft.document).isEmpty());
     QVERIFY(drafts::all().isEmpty());
+    QVERIFY(drafts::documents().isEmpty());
 }
 
 // Typed, another page double-clicked, the first one double-clicked again: its

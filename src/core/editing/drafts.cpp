@@ -29,25 +29,61 @@ QByteArray serialized(const Draft &draft)
     return bytes;
 }
 
-bool deserialize(const QByteArray &bytes, Draft *draft)
+// Reads a draft's fields up to its text; false when they are not a draft's.
+bool readHead(QDataStream &in, Draft *read)
 {
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_6_0);
     quint32 magic = 0;
     quint16 version = 0;
     in >> magic >> version;
     if (magic != kMagic || version != kVersion)
         return false;
-    Draft read;
     qint8 newLine = 0;
-    in >> read.document >> read.format.encoding >> read.format.byteOrderMark >> newLine >>
-        read.format.exact >> read.format.oneCharacterPerByte >> read.format.recoded >>
-        read.written >> read.utf8;
-    if (in.status() != QDataStream::Ok || !in.atEnd() || newLine < 0 ||
-        newLine > qint8(LineEnding::Cr) || !read.written.isValid())
+    in >> read->document >> read->format.encoding >> read->format.byteOrderMark >> newLine >>
+        read->format.exact >> read->format.oneCharacterPerByte >> read->format.recoded >>
+        read->written;
+    if (in.status() != QDataStream::Ok || newLine < 0 || newLine > qint8(LineEnding::Cr) ||
+        !read->written.isValid())
         return false;
-    read.format.newLine = LineEnding(newLine);
+    read->format.newLine = LineEnding(newLine);
+    return true;
+}
+
+bool deserialize(const QByteArray &bytes, Draft *draft)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    Draft read;
+    if (!readHead(in, &read))
+        return false;
+    in >> read.utf8;
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return false;
     *draft = std::move(read);
+    return true;
+}
+
+// The document a draft's file belongs to, read from its start alone: the text is
+// not read, only its size checked against the rest of the file, so that the answer
+// is the one a whole read gives.
+bool readDocument(const QString &file, QString *document)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QDataStream stream(&in);
+    stream.setVersion(QDataStream::Qt_6_0);
+    Draft read;
+    quint32 textSize = 0;
+    if (!readHead(stream, &read))
+        return false;
+    stream >> textSize;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    // A null text is written as a size of all ones and nothing after it.
+    const qint64 rest = in.size() - in.pos();
+    if (rest != (textSize == 0xffffffffU ? 0 : qint64(textSize)))
+        return false;
+    *document = std::move(read.document);
     return true;
 }
 
@@ -118,6 +154,20 @@ QList<Draft> of(const QString &document)
 QList<Draft> all()
 {
     return readAll(u"*"_s + kSuffix, nullptr);
+}
+
+QSet<QString> documents()
+{
+    QSet<QString> found;
+    const QDir dir(folder());
+    if (!dir.exists())
+        return found;
+    for (const QString &name : dir.entryList({u"*"_s + kSuffix}, QDir::Files)) {
+        QString document;
+        if (readDocument(dir.filePath(name), &document))
+            found.insert(document);
+    }
+    return found;
 }
 
 void remove(const Draft &draft)

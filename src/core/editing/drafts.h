@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 struct Draft {
@@ -42,6 +43,8 @@ Status keep(Draft *draft);
 QList<Draft> of(const QString &document);
 // Every draft that can be read, oldest first.
 QList<Draft> all();
+// The documents that have a draft that can be read, without reading their texts.
+QSet<QString> documents();
 // Removes one draft.
 void remove(const Draft &draft);
 // Removes every draft of a document but the one in the file given.

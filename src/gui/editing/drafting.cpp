@@ -49,9 +49,7 @@ void form1::offerDraft(bool tellOthers)
     }
     int others = 0;
     if (tellOthers) {
-        QSet<QString> documents;
-        for (const Draft &draft : drafts::all())
-            documents.insert(draft.document);
+        QSet<QString> documents = drafts::documents();
         documents.remove(document);
         others = int(documents.size());
     }
