@@ -154,6 +154,35 @@ void replaceText()
             bare.repaint();
             return msSince(start);
         };
+        // The same, for the stretch the editor replaces: from the first byte that
+        // changes to the last. Scintilla drops a whole text's lines at once but
+        // removes the lines of a part of it one by one.
+        const qsizetype head =
+            std::mismatch(utf8.begin(), utf8.end(), result.begin(), result.end()).first -
+            utf8.begin();
+        qsizetype tail = 0;
+        while (tail < std::min(utf8.size(), result.size()) - head &&
+               utf8[utf8.size() - 1 - tail] == result[result.size() - 1 - tail])
+            ++tail;
+        const auto stretch = [&] {
+            bare.SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 0);
+            bare.SendScintilla(QsciScintilla::SCI_CLEARALL);
+            bare.SendScintilla(QsciScintilla::SCI_APPENDTEXT, uintptr_t(utf8.size()),
+                               utf8.constData());
+            bare.SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 1);
+            bare.SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+            QCoreApplication::processEvents();
+            const auto start = Clock::now();
+            bare.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK, 0);
+            bare.SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, long(head),
+                               long(utf8.size() - tail));
+            bare.SendScintilla(QsciScintilla::SCI_REPLACETARGET,
+                               uintptr_t(result.size() - tail - head), result.constData() + head);
+            bare.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK,
+                               QsciScintilla::SC_MODEVENTMASKALL);
+            bare.repaint();
+            return msSince(start);
+        };
         const auto copy = [&] {
             const auto start = Clock::now();
             const QString copied(text.constData(), text.size());
@@ -165,8 +194,8 @@ void replaceText()
             copied.replace(search, replacement);
             return msSince(start);
         };
-        const std::vector<double> m =
-            rotate(settings().repetitions(size), {whole, scan, copy, qtReplace, component});
+        const std::vector<double> m = rotate(settings().repetitions(size),
+                                             {whole, scan, copy, qtReplace, component, stretch});
         window.RichTextBox1->setText(QString());
         bare.SendScintilla(QsciScintilla::SCI_CLEARALL);
         bare.SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
@@ -179,6 +208,15 @@ void replaceText()
         printRow(timed(u"  the scan alone (replaceEveryUtf8)"_s, label, m[1], plainCopy, m[2]));
         printRow(timed(u"  the component alone: QsciScintilla replacing its whole text, undo on"_s,
                        label, m[4], plainCopy, m[2]));
+        printRow(timed(u"  the component alone: QsciScintilla replacing the stretch that changes, "
+                       u"undo on"_s,
+                       label, m[5], plainCopy, m[2]));
+        printRow(timed(u"ReplaceText"_s, label, m[0],
+                       u"the scan alone + the component replacing its whole text"_s, m[1] + m[4],
+                       targetFor(size, 1.2)));
+        printRow(timed(u"ReplaceText"_s, label, m[0],
+                       u"the scan alone + the component replacing the stretch that changes"_s,
+                       m[1] + m[5], targetFor(size, 1.2)));
     }
 }
 

@@ -40,6 +40,7 @@ private slots:
     // The file list
     void listsMatchingFiles_data();
     void listsMatchingFiles();
+    void sortsStably_data();
     void sortsStably();
     void otherPatterns_data();
     void otherPatterns();
@@ -128,8 +129,17 @@ void Test_corerules::listsMatchingFiles()
     QCOMPARE(list.ListCount(), listed ? 2 : 1);
 }
 
+void Test_corerules::sortsStably_data()
+{
+    // A long list is sorted in parts and joined: the order must be the same.
+    QTest::addColumn<int>("pairs"); // of other names, "ZZ-n.HTML" and "zz-n.html"
+    QTest::newRow("a few names") << 0;
+    QTest::newRow("among 20,000 others") << 10000;
+}
+
 void Test_corerules::sortsStably()
 {
+    QFETCH(int, pairs);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     // Created in an order unlike the sorted one.
@@ -139,27 +149,37 @@ void Test_corerules::sortsStably()
                             // Long names alike in their first 16 characters.
                             u"chapter-0123456-b.html"_s, u"chapter-0123456-a.html"_s,
                             u"Chapter-0123456-A.html"_s, u"chapter-0123456-a.htm"_s}));
+    QStringList others;
+    for (int i = pairs - 1; i >= 0; --i) {
+        const QString number = u"%1"_s.arg(i, 5, 10, QChar(u'0'));
+        QVERIFY(touch(dir.filePath(u"zz-"_s + number + u".html"_s)));
+        QVERIFY(touch(dir.filePath(u"ZZ-"_s + number + u".HTML"_s)));
+        others.prepend(u"zz-"_s + number + u".html"_s);
+        others.prepend(u"ZZ-"_s + number + u".HTML"_s);
+    }
 
     FileList list;
     QVERIFY(list.setPath(dir.path()).ok());
     // Case-insensitive order, ties broken by the exact name.
-    const QStringList expected{u"10.html"_s,
-                               u"9.html"_s,
-                               u"_x.html"_s,
-                               u"A.html"_s,
-                               u"a.html"_s,
-                               u"Ab.html"_s,
-                               u"aB.html"_s,
-                               u"B.HTML"_s,
-                               u"b.html"_s,
-                               u"C.htm"_s,
-                               u"chapter-0123456-a.htm"_s,
-                               u"Chapter-0123456-A.html"_s,
-                               u"chapter-0123456-a.html"_s,
-                               u"chapter-0123456-b.html"_s,
-                               u"Ä.html"_s,
-                               u"ä.html"_s,
-                               u"あ.html"_s};
+    QStringList expected{u"10.html"_s,
+                         u"9.html"_s,
+                         u"_x.html"_s,
+                         u"A.html"_s,
+                         u"a.html"_s,
+                         u"Ab.html"_s,
+                         u"aB.html"_s,
+                         u"B.HTML"_s,
+                         u"b.html"_s,
+                         u"C.htm"_s,
+                         u"chapter-0123456-a.htm"_s,
+                         u"Chapter-0123456-A.html"_s,
+                         u"chapter-0123456-a.html"_s,
+                         u"chapter-0123456-b.html"_s,
+                         u"Ä.html"_s,
+                         u"ä.html"_s,
+                         u"あ.html"_s};
+    for (qsizetype i = 0; i < others.size(); ++i)
+        expected.insert(14 + i, others.at(i));
     QCOMPARE(list.names(), expected);
 
     // Listing again gives the very same order.

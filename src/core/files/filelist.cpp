@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -142,35 +144,26 @@ public:
     }
 
     // Case-insensitive order, ties broken by the exact name, so the order never
-    // depends on the order in which the file system returns the names.
+    // depends on the order in which the file system returns the names. A long list
+    // is sorted and made into QStrings half on another thread, half on this one.
     QStringList takeSorted()
     {
-        const char *base = m_buffer.constData();
-        const auto compare = [base](qsizetype a, qsizetype aLength, qsizetype b,
-                                    qsizetype bLength) {
-            const int c = std::memcmp(base + a, base + b, size_t(std::min(aLength, bLength)));
-            return c != 0 ? c : (aLength < bLength ? -1 : (aLength > bLength ? 1 : 0));
-        };
-        std::sort(m_entries.begin(), m_entries.end(), [&](const Entry &a, const Entry &b) {
-            if (a.leading[0] != b.leading[0])
-                return a.leading[0] < b.leading[0];
-            if (a.leading[1] != b.leading[1])
-                return a.leading[1] < b.leading[1];
-            const int byKey = compare(a.keyAt, a.keyLength, b.keyAt, b.keyLength);
-            if (byKey != 0)
-                return byKey < 0;
-            return compare(a.nameAt, a.nameLength, b.nameAt, b.nameLength) < 0;
-        });
-
-        QStringList names;
-        names.reserve(qsizetype(m_entries.size()));
-        for (const Entry &entry : m_entries) {
-            // ASCII reads the same in any encoding a file system uses for names, and
-            // widens faster than it decodes.
-            const QByteArrayView name(base + entry.nameAt, entry.nameLength);
-            names.append(entry.ascii ? QString::fromLatin1(name)
-                                     : QFile::decodeName(name.toByteArray()));
+        const bool inHalves = qsizetype(m_entries.size()) >= InHalvesFrom;
+        const auto middle = m_entries.begin() + qsizetype(m_entries.size()) / 2;
+        if (inHalves) {
+            inParallel([&] { std::sort(m_entries.begin(), middle, inOrder()); },
+                       [&] { std::sort(middle, m_entries.end(), inOrder()); });
+            std::inplace_merge(m_entries.begin(), middle, m_entries.end(), inOrder());
+        } else {
+            std::sort(m_entries.begin(), m_entries.end(), inOrder());
         }
+        const qsizetype count = qsizetype(m_entries.size());
+        QStringList names(count);
+        QString *const out = names.data();
+        if (inHalves)
+            inParallel([&] { decode(0, count / 2, out); }, [&] { decode(count / 2, count, out); });
+        else
+            decode(0, count, out);
         m_entries.clear();
         m_buffer.clear();
         return names;
@@ -189,6 +182,49 @@ private:
         bool ascii = true;
     };
 
+    // Below this many names, a second thread costs more than it saves.
+    static constexpr qsizetype InHalvesFrom = 16384;
+
+    static void inParallel(const std::function<void()> &there, const std::function<void()> &here)
+    {
+        std::thread other(there);
+        here();
+        other.join();
+    }
+    // The order of the names: by their keys, ties broken by the exact names.
+    struct Order {
+        const char *base;
+        int compare(qsizetype a, qsizetype aLength, qsizetype b, qsizetype bLength) const
+        {
+            const int c = std::memcmp(base + a, base + b, size_t(std::min(aLength, bLength)));
+            return c != 0 ? c : (aLength < bLength ? -1 : (aLength > bLength ? 1 : 0));
+        }
+        bool operator()(const Entry &a, const Entry &b) const
+        {
+            if (a.leading[0] != b.leading[0])
+                return a.leading[0] < b.leading[0];
+            if (a.leading[1] != b.leading[1])
+                return a.leading[1] < b.leading[1];
+            const int byKey = compare(a.keyAt, a.keyLength, b.keyAt, b.keyLength);
+            if (byKey != 0)
+                return byKey < 0;
+            return compare(a.nameAt, a.nameLength, b.nameAt, b.nameLength) < 0;
+        }
+    };
+    Order inOrder() const { return Order{m_buffer.constData()}; }
+    // The names of the entries from first to last, into out at the same places.
+    void decode(qsizetype first, qsizetype last, QString *out) const
+    {
+        const char *base = m_buffer.constData();
+        for (qsizetype i = first; i < last; ++i) {
+            const Entry &entry = m_entries[size_t(i)];
+            // ASCII reads the same in any encoding a file system uses for names, and
+            // widens faster than it decodes.
+            const QByteArrayView name(base + entry.nameAt, entry.nameLength);
+            out[i] =
+                entry.ascii ? QString::fromLatin1(name) : QFile::decodeName(name.toByteArray());
+        }
+    }
     void setLeadingBytes(Entry *entry) const
     {
         const auto *key =

@@ -89,7 +89,12 @@ void SourceEditor::putContent(const QByteArray &utf8)
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
     changeInBulk([&] {
         SendScintilla(SCI_CLEARALL);
-        SendScintilla(SCI_ALLOCATE, long(utf8.size()) + 1);
+        // Room for the text and a gap after it of more than the one byte that a
+        // pointer to the whole text needs: with a gap of exactly one byte, the first
+        // such request (a save, a replace, the checks) copies the whole text into a
+        // larger buffer.
+        constexpr long Gap = 4096;
+        SendScintilla(SCI_ALLOCATE, long(utf8.size()) + Gap);
         if (!utf8.isEmpty())
             SendScintilla(SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
     });

@@ -1,5 +1,6 @@
 #include "window/controls.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -309,8 +310,38 @@ void DriveList::followFolder(const QString &folder)
 
 // ---------------------------------------------------------------- FolderTree
 
+namespace {
+
+// The tree shows folders only, but its model reads every entry of each folder it
+// opens and asks the icon provider for each one's icon and type: for a file, a
+// look into the MIME database (and at times into the file). Files get none here;
+// folders and drives get the usual ones.
+class FolderIcons : public QAbstractFileIconProvider {
+public:
+    using QAbstractFileIconProvider::icon;
+    QIcon icon(const QFileInfo &info) const override
+    {
+        return info.isDir() ? QAbstractFileIconProvider::icon(info) : QIcon();
+    }
+    QString type(const QFileInfo &info) const override
+    {
+        return info.isDir() ? QAbstractFileIconProvider::type(info) : QString();
+    }
+};
+
+QAbstractFileIconProvider *folderIcons()
+{
+    // Shared by every tree and used from each model's reading thread; it holds no
+    // state of its own.
+    static FolderIcons icons;
+    return &icons;
+}
+
+} // namespace
+
 FolderTree::FolderTree(QWidget *parent) : QTreeView(parent), m_model(new QFileSystemModel(this))
 {
+    m_model->setIconProvider(folderIcons());
     m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_model->setReadOnly(true);
     m_model->setRootPath(QDir::rootPath());
