@@ -85,7 +85,7 @@ void coldStart()
         return;
     printRow(timed(u"cold start: window shown, restored page's navigation complete"_s,
                    u"data/readme.html, "_s + sizeLabel(page.size()), (*medians)[0],
-                   u"bare QWebEngineView program loading the same page"_s, (*medians)[1], 1.25));
+                   u"bare QWebEngineView program loading the same page"_s, (*medians)[1], 1.1));
 }
 
 // Ready to type: from the program's start to a key, queued to the editor the
@@ -98,9 +98,14 @@ void firstKey()
                                               u"tolvane_bench_bareeditor"_s, &page);
     if (!medians)
         return;
-    printRow(timed(u"first key: from the start to a key in the restored page's source, painted"_s,
-                   u"data/readme.html, "_s + sizeLabel(page.size()), (*medians)[0],
-                   u"a program holding only QsciScintilla with the same page"_s, (*medians)[1], 0));
+    // Ready to type no later than the lightest editor comparable with this one,
+    // measured at 410 ms on this kind of machine.
+    Row ready =
+        timed(u"first key: from the start to a key in the restored page's source, painted"_s,
+              u"data/readme.html, "_s + sizeLabel(page.size()), (*medians)[0],
+              u"a program holding only QsciScintilla with the same page"_s, (*medians)[1]);
+    ready.limit = 410;
+    printRow(ready);
 }
 
 void peakMemory()
