@@ -214,6 +214,7 @@ void Scan::markup()
 void Scan::entity()
 {
     constexpr qsizetype Longest = 32;
+    static_assert(Longest + 2 <= Lookahead, "a resume point after '&' depends on the bytes read");
     qsizetype k = i + 1;
     if (at(k) == '#')
         ++k;
@@ -295,9 +296,11 @@ void Scan::until(const char *end, Style style)
     take(bytes.size() - i, style);
 }
 
-} // namespace
-
-State styleBytes(QByteArrayView bytes, State state, unsigned char *styles)
+// Every turn of the loop begins at a resume point: the scan keeps nothing but its
+// mode and raw-text element from one piece of markup to the next, and looks only
+// forward from where it stands.
+State scanBytes(QByteArrayView bytes, State state, unsigned char *styles, qsizetype next,
+                ResumeWatcher *watcher, qsizetype *end)
 {
     Scan scan{bytes, styles};
     const int mode = state & ModeMask;
@@ -307,6 +310,11 @@ State styleBytes(QByteArrayView bytes, State state, unsigned char *styles)
         scan.raw = raw;
     }
     while (scan.i < bytes.size()) {
+        if (watcher && scan.i >= next) {
+            next = watcher->reached(scan.i, stateOf(scan.mode, scan.raw));
+            if (next < 0)
+                break;
+        }
         switch (scan.mode) {
         case InText:
             if (scan.raw != NoRawText)
@@ -360,7 +368,22 @@ State styleBytes(QByteArrayView bytes, State state, unsigned char *styles)
             break;
         }
     }
+    *end = scan.i;
     return stateOf(scan.mode, scan.raw);
+}
+
+} // namespace
+
+State styleBytes(QByteArrayView bytes, State state, unsigned char *styles)
+{
+    qsizetype end = 0;
+    return scanBytes(bytes, state, styles, bytes.size(), nullptr, &end);
+}
+
+State styleBytes(QByteArrayView bytes, State state, unsigned char *styles, qsizetype first,
+                 ResumeWatcher &watcher, qsizetype *end)
+{
+    return scanBytes(bytes, state, styles, first, &watcher, end);
 }
 
 } // namespace htmlstyling

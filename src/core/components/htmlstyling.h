@@ -43,4 +43,30 @@ inline constexpr State StartState = 0;
 // time, and a tag name, "<!--" or an entity split over two lines is not one.
 State styleBytes(QByteArrayView bytes, State state, unsigned char *styles);
 
+// Styling a long line in pieces. Between two pieces of markup the scan reads no
+// byte before the one it stands at: styling the bytes from such a place on, from
+// the scan's state there, gives the styles that styling all of them gives. Such a
+// place is a resume point. What the scan found before a resume point, and its
+// state there, depend on no byte more than Lookahead bytes after it.
+inline constexpr qsizetype Lookahead = 64;
+
+// Told of the resume points that a scan passes.
+class ResumeWatcher {
+public:
+    // The scan stands at the resume point `offset` in `state`, the first at or
+    // after the offset asked for last. Returns the offset to be told of next
+    // (greater than this one), or -1 to end the scan here.
+    virtual qsizetype reached(qsizetype offset, State state) = 0;
+
+protected:
+    ~ResumeWatcher() = default;
+};
+
+// styleBytes telling the watcher of the first resume point at or after `first`,
+// and then of those it asks for. Returns the state where the scan ended; *end
+// receives where that is: bytes.size(), or the resume point at which the watcher
+// ended it (no styles are written from there on).
+State styleBytes(QByteArrayView bytes, State state, unsigned char *styles, qsizetype first,
+                 ResumeWatcher &watcher, qsizetype *end);
+
 } // namespace htmlstyling

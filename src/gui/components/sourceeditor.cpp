@@ -93,6 +93,7 @@ void SourceEditor::putContent(const QByteArray &utf8)
         if (!utf8.isEmpty())
             SendScintilla(SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
     });
+    m_lexer->forgetText();
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     setUnmodified();
@@ -151,6 +152,7 @@ void SourceEditor::replaceAllUtf8(const QByteArray &utf8)
     const long caretColumn = SendScintilla(SCI_GETCOLUMN, caret);
     beginUndoAction();
     changeInBulk([&] { replaceRange(changed, replacement); });
+    m_lexer->noteReplaced(changed.start, changed.end - changed.start, long(replacement.size()));
     endUndoAction();
     // The same line and column, or the nearest that the new text has; never inside
     // a character.
@@ -372,7 +374,7 @@ void SourceEditor::setUnmodified()
 // large document those reports cost more than the change itself. A change of the
 // whole content runs with the reports masked (QsciScintilla acts on none but the
 // text changes, and on fold changes when folding, which this editor does not use);
-// the editor's own signals follow it once.
+// the editor's own signals follow it once, and the lexer is told of the change.
 void SourceEditor::changeInBulk(const std::function<void()> &change)
 {
     const long linesBefore = SendScintilla(SCI_GETLINECOUNT);
