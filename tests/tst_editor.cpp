@@ -108,6 +108,7 @@ private slots:
     void colouringAfterTypingInALongLine_data();
     void colouringAfterTypingInALongLine();
     void colouringAfterReplacingInALongLine();
+    void longRunsAreWrittenInPartsShownAlike();
     void pagesThatEndedTheLexerAreShown_data();
     void pagesThatEndedTheLexerAreShown();
 };
@@ -492,7 +493,8 @@ int styleOf(SourceEditor &editor, const QByteArray &part, qsizetype from = 0)
     const qsizetype at = QByteArrayView(editor.utf8Text()).indexOf(part, from);
     if (at < 0)
         return -1;
-    return int(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, long(at)));
+    return htmlstyling::shownStyle(
+        int(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, long(at))));
 }
 
 void colourAll(SourceEditor &editor)
@@ -772,6 +774,41 @@ void Test_editor::colouringAfterReplacingInALongLine()
     }
 }
 
+// A long run of one style is written in short parts, alternately in the style
+// and its twin, which look the same: the component then keeps the widths it
+// measured of every piece between two style changes (it keeps them for pieces
+// shorter than 30 bytes), and does not measure a long line again for each key.
+void Test_editor::longRunsAreWrittenInPartsShownAlike()
+{
+    SourceEditor editor;
+    const QByteArray japanese = QString(40, u'日').toUtf8();
+    editor.replaceAllUtf8(markupLine() + "<p title=\"" + QByteArray(200, 'v') + "\">" + japanese +
+                          "<!-- " + QByteArray(100, 'c') + " -->");
+    colourAll(editor);
+    const QByteArray styles = stylesOf(editor);
+    const QByteArrayView text = editor.utf8Text();
+    qsizetype longest = 0;
+    for (qsizetype start = 0, end = 0; start < styles.size(); start = end) {
+        while (end < styles.size() && styles[end] == styles[start])
+            ++end;
+        longest = std::max(longest, end - start);
+        // Parts end at the end of a character.
+        QVERIFY(end == styles.size() || (uchar(text[end]) & 0xC0) != 0x80);
+    }
+    QVERIFY2(longest < 30, qPrintable(QString::number(longest)));
+    QCOMPARE(styleOf(editor, QByteArray(30, 'v')), int(htmlstyling::DoubleQuoted));
+    QCOMPARE(styleOf(editor, japanese.right(9)), int(htmlstyling::Text));
+
+    const QsciLexer *lexer = editor.lexer();
+    for (int style = 0; style < htmlstyling::StyleCount; ++style) {
+        const int twin = style + htmlstyling::StyleCount;
+        QCOMPARE(lexer->color(twin), lexer->color(style));
+        QCOMPARE(lexer->paper(twin), lexer->paper(style));
+        QCOMPARE(lexer->font(twin), lexer->font(style));
+        QCOMPARE(lexer->description(twin), lexer->description(style));
+    }
+}
+
 // Pages on which the HTML lexer that comes with the editor component ended the
 // process (its failed internal check aborts): a server block opened twice and
 // closed as a processing instruction before "<!", alone and in random bytes, and
@@ -819,8 +856,8 @@ void Test_editor::pagesThatEndedTheLexerAreShown()
     bool anyMarkup = false;
     for (long position = 0; position < length; ++position) {
         const long style = editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, position);
-        QVERIFY(style >= 0 && style < htmlstyling::StyleCount);
-        anyMarkup = anyMarkup || style != htmlstyling::Text;
+        QVERIFY(style >= 0 && style < htmlstyling::StyleNumbers);
+        anyMarkup = anyMarkup || htmlstyling::shownStyle(int(style)) != htmlstyling::Text;
     }
     QCOMPARE(anyMarkup, coloured);
 }

@@ -98,11 +98,22 @@ struct Scan {
         return k < bytes.size() ? static_cast<unsigned char>(bytes[k]) : 0;
     }
 
-    // Styles the next `count` bytes (fewer at the end) and moves past them.
+    // Styles the next `count` bytes (fewer at the end) and moves past them: in
+    // parts, alternately in the style and its twin, when they are many.
     void take(qsizetype count, Style style)
     {
         const qsizetype end = std::min(bytes.size(), i + count);
-        std::fill(styles + i, styles + end, static_cast<unsigned char>(style));
+        unsigned char written = static_cast<unsigned char>(style);
+        while (end - i > PartLength) {
+            qsizetype cut = i + PartLength;
+            while (cut < end && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+                ++cut; // not inside a character
+            std::fill(styles + i, styles + cut, written);
+            written = written == style ? static_cast<unsigned char>(style + StyleCount)
+                                       : static_cast<unsigned char>(style);
+            i = cut;
+        }
+        std::fill(styles + i, styles + end, written);
         i = end;
     }
 

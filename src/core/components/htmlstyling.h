@@ -30,13 +30,29 @@ enum Style : unsigned char {
 };
 inline constexpr int StyleCount = ScriptText + 1;
 
+// A long run of one style is written in parts of about PartLength bytes (ended at
+// a character's end), alternately in the style and in its twin, style +
+// StyleCount, which the editor shows alike: the editor component keeps the
+// measured widths of pieces of text shorter than 30 bytes between one style
+// change and the next, and measures longer ones again each time it lays out a
+// line (a key in a 5 MB line then measured most of it again). The parts begin
+// at the start of each piece of markup, so they are the same however the bytes
+// around it were styled.
+inline constexpr qsizetype PartLength = 11;
+inline constexpr int StyleNumbers = 2 * StyleCount;
+// The style that a style written by styleBytes shows (itself or its twin's).
+constexpr int shownStyle(int written)
+{
+    return written % StyleCount;
+}
+
 // Where the scan stands between two bytes. The state before the first byte of a
 // page is StartState.
 using State = int;
 inline constexpr State StartState = 0;
 
 // Styles bytes, which begin in the given state: styles[i] receives the style of
-// bytes[i] (styles holds bytes.size() entries). Returns the state after the last
+// bytes[i] or its twin (styles holds bytes.size() entries). Returns the state after the last
 // byte. A state that is not one this function returned is read as StartState.
 //
 // Markup is recognised within the bytes given: the editor gives one line at a

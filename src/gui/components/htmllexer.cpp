@@ -39,7 +39,7 @@ constexpr StyleLook Looks[htmlstyling::StyleCount] = {
 
 bool isStyle(int style)
 {
-    return style >= 0 && style < htmlstyling::StyleCount;
+    return style >= 0 && style < htmlstyling::StyleNumbers;
 }
 
 // How many bytes of styles are handed to the editor component at once.
@@ -111,17 +111,20 @@ const char *HtmlLexer::language() const
 
 QString HtmlLexer::description(int style) const
 {
-    return isStyle(style) ? QString::fromLatin1(Looks[style].description) : QString();
+    return isStyle(style) ? QString::fromLatin1(Looks[htmlstyling::shownStyle(style)].description)
+                          : QString();
 }
 
 QColor HtmlLexer::defaultColor(int style) const
 {
-    return isStyle(style) ? QColor(Looks[style].color) : QsciLexerCustom::defaultColor(style);
+    return isStyle(style) ? QColor(Looks[htmlstyling::shownStyle(style)].color)
+                          : QsciLexerCustom::defaultColor(style);
 }
 
 QColor HtmlLexer::defaultPaper(int style) const
 {
-    return isStyle(style) ? QColor(Looks[style].paper) : QsciLexerCustom::defaultPaper(style);
+    return isStyle(style) ? QColor(Looks[htmlstyling::shownStyle(style)].paper)
+                          : QsciLexerCustom::defaultPaper(style);
 }
 
 void HtmlLexer::setPlain(bool plain)
