@@ -240,11 +240,6 @@ void HtmlLexer::styleText(int start, int end)
                         : int(ed->SendScintilla(QsciScintillaBase::SCI_GETLINESTATE, line));
     };
     const long styledEnd = lineStart(lastLine + 1);
-    // Scintilla returns the address of the range as its integer result.
-    const auto *text = reinterpret_cast<const char *>(static_cast<quintptr>(
-        ed->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, from, styledEnd - from)));
-    if (!text)
-        return;
 
     auto byPosition = [](const Checkpoint &c, long at) { return c.position < at; };
     // The component puts its end of styling back to the first change.
@@ -260,6 +255,14 @@ void HtmlLexer::styleText(int start, int end)
         state = std::prev(restart)->state;
     }
     const long restartAt = position;
+    // Scintilla returns the address of the range as its integer result. It moves
+    // the gap of its buffer to the range's start when the range holds the gap: the
+    // range starts where the scan does, near the change, which is where the gap
+    // is after typing.
+    const auto *text = reinterpret_cast<const char *>(static_cast<quintptr>(ed->SendScintilla(
+        QsciScintillaBase::SCI_GETRANGEPOINTER, restartAt, styledEnd - restartAt)));
+    if (!text)
+        return;
     const auto candidates = std::lower_bound(m_checkpoints.begin(), m_checkpoints.end(),
                                              std::max(m_changedTo, restartAt), byPosition);
     Pass pass(m_checkpoints.data() + (candidates - m_checkpoints.begin()),
@@ -285,7 +288,7 @@ void HtmlLexer::styleText(int start, int end)
         m_styles.resize(offset + size_t(size));
         pass.begin(position, nextMark);
         qsizetype scanned = 0;
-        state = htmlstyling::styleBytes(QByteArrayView(text + (position - from), size), state,
+        state = htmlstyling::styleBytes(QByteArrayView(text + (position - restartAt), size), state,
                                         m_styles.data() + offset, pass.first(), pass, &scanned);
         if (scanned < size) {
             m_styles.resize(offset + size_t(scanned));
