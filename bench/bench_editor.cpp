@@ -390,17 +390,52 @@ void oneLinePage()
     opened.limit = 1000;
     printRow(opened);
 
-    // Typing at the start of the line: one key press and release, then the paint
-    // that shows it.
+    // The component's own floor for a key: a bare QsciScintilla without a lexer,
+    // with the editor's font and the layout and position caches the editor sets,
+    // the same bytes.
+    QsciScintilla plain;
+    plain.setUtf8(true);
+    plain.setFont(editor->lexer()->defaultFont(0));
+    plain.setWrapMode(QsciScintilla::WrapNone);
+    plain.SendScintilla(QsciScintilla::SCI_SETLAYOUTCACHE, QsciScintilla::SC_CACHE_PAGE);
+    plain.SendScintilla(QsciScintilla::SCI_SETPOSITIONCACHE,
+                        editor->SendScintilla(QsciScintilla::SCI_GETPOSITIONCACHE));
+    plain.resize(editor->size());
+    plain.show();
+    plain.SendScintilla(QsciScintilla::SCI_APPENDTEXT, uintptr_t(bytes.size()), bytes.constData());
+    plain.repaint();
+    settle(200);
+
+    // Typing in the line: one key press and release, then the paint that shows it.
     const auto typeInto = [](QWidget *widget) { return [widget] { return typeOneKey(widget); }; };
+    const int keys = settings().quick ? 8 : 20;
     editor->setFocus();
-    editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, 200);
-    bare.SendScintilla(QsciScintilla::SCI_GOTOPOS, 200);
-    const std::vector<double> t = rotate(20, {typeInto(editor), typeInto(&bare)});
-    Row typed = timed(u"type a character in that line (key, then repaint)"_s, label, t[0],
-                      u"the same in the bare QsciScintilla"_s, t[1]);
-    typed.limit = 100;
-    printRow(typed);
+    const auto caretAt = [](QsciScintilla *widget, long position) {
+        widget->SendScintilla(QsciScintilla::SCI_GOTOPOS,
+                              position < 0 ? widget->SendScintilla(QsciScintilla::SCI_GETLENGTH)
+                                           : position);
+    };
+    caretAt(editor, -1);
+    caretAt(&bare, -1);
+    caretAt(&plain, -1);
+    const std::vector<double> e =
+        rotate(keys, {typeInto(editor), typeInto(&bare), typeInto(&plain)});
+    Row atEnd = timed(u"type a character at the end of that line (key, then repaint)"_s, label,
+                      e[0], u"the same in a bare QsciScintilla without a lexer"_s, e[2]);
+    atEnd.limit = 620;
+    printRow(atEnd);
+    printRow(timed(u"  the same in a bare QsciScintilla + HTML lexer"_s, label, e[1],
+                   u"the same in a bare QsciScintilla without a lexer"_s, e[2]));
+
+    caretAt(editor, 200);
+    caretAt(&bare, 200);
+    caretAt(&plain, 200);
+    const std::vector<double> t =
+        rotate(keys, {typeInto(editor), typeInto(&bare), typeInto(&plain)});
+    printRow(timed(u"type a character at byte 200 of that line (key, then repaint)"_s, label, t[0],
+                   u"the same in a bare QsciScintilla without a lexer"_s, t[2]));
+    printRow(timed(u"  the same in a bare QsciScintilla + HTML lexer"_s, label, t[1],
+                   u"the same in a bare QsciScintilla without a lexer"_s, t[2]));
 }
 
 } // namespace bench

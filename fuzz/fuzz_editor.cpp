@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool plain = editor.Format().oneCharacterPerByte || loaded.contains('\0');
     for (long position = 0; position < typedLength; ++position) {
         const long style = editor.SendScintilla(QsciScintilla::SCI_GETSTYLEAT, position);
-        fuzzCheck(plain ? style == htmlstyling::Text : style < htmlstyling::StyleCount,
+        fuzzCheck(plain ? style == htmlstyling::Text : style < htmlstyling::StyleNumbers,
                   "every byte has a style of the colouring");
     }
 

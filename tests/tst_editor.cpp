@@ -105,6 +105,10 @@ private slots:
     void coloursMarkup_data();
     void coloursMarkup();
     void colouringFollowsAnEditIntoLaterLines();
+    void colouringAfterTypingInALongLine_data();
+    void colouringAfterTypingInALongLine();
+    void colouringAfterReplacingInALongLine();
+    void longRunsAreWrittenInPartsShownAlike();
     void pagesThatEndedTheLexerAreShown_data();
     void pagesThatEndedTheLexerAreShown();
 };
@@ -489,7 +493,8 @@ int styleOf(SourceEditor &editor, const QByteArray &part, qsizetype from = 0)
     const qsizetype at = QByteArrayView(editor.utf8Text()).indexOf(part, from);
     if (at < 0)
         return -1;
-    return int(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, long(at)));
+    return htmlstyling::shownStyle(
+        int(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, long(at))));
 }
 
 void colourAll(SourceEditor &editor)
@@ -578,6 +583,232 @@ void Test_editor::colouringFollowsAnEditIntoLaterLines()
     QCOMPARE(styleOf(editor, "two"), int(htmlstyling::Text));
 }
 
+namespace {
+
+// One line of about 100 KB: a piece of varied markup, repeated.
+QByteArray markupLine()
+{
+    const QByteArray piece =
+        "<div class=\"a b\" id='x' data-v=3>text &amp; more &nbsp x <!-- c --> "
+        "<script>if (a<b) s = '<p>';</script><style>p > a {}</style><?x y ?>"
+        "<![CDATA[ z ]]><!DOCTYPE q><%= v %> 日本</div>";
+    return piece.repeated(100 * 1024 / piece.size());
+}
+
+// One line of about 100 KB of tags and text that close no comment, quote, script
+// or declaration: one opened in it runs to the end of the line.
+QByteArray openEndedLine()
+{
+    const QByteArray piece = "<p class=a>text &amp; x</p> ";
+    return piece.repeated(100 * 1024 / piece.size());
+}
+
+// The style of every byte.
+QByteArray stylesOf(SourceEditor &editor)
+{
+    const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    QByteArray styles(length, Qt::Uninitialized);
+    for (long position = 0; position < length; ++position)
+        styles[position] = char(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, position));
+    return styles;
+}
+
+// The styles that a freshly loaded editor gives the same text.
+QByteArray freshStyles(QByteArrayView text)
+{
+    SourceEditor fresh;
+    fresh.replaceAllUtf8(text.toByteArray());
+    colourAll(fresh);
+    return stylesOf(fresh);
+}
+
+// Empty when the editor, repainted, shows the styles a freshly loaded editor gives
+// its text; otherwise where they first differ.
+QString colouringDiffers(SourceEditor &editor, const QString &step)
+{
+    editor.viewport()->repaint();
+    const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    if (editor.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) != length)
+        return u"%1: styled only up to %2 of %3"_s.arg(step)
+            .arg(editor.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED))
+            .arg(length);
+    const QByteArrayView text = editor.utf8Text();
+    const QByteArray shown = stylesOf(editor);
+    const QByteArray expected = freshStyles(text);
+    const qsizetype at =
+        std::mismatch(shown.begin(), shown.end(), expected.begin()).first - shown.begin();
+    if (at == shown.size())
+        return {};
+    return u"%1: byte %2 of %3 has style %4, not %5, in \"%6\""_s.arg(step)
+        .arg(at)
+        .arg(length)
+        .arg(int(shown[at]))
+        .arg(int(expected[at]))
+        .arg(QString::fromUtf8(
+            text.sliced(std::max<qsizetype>(0, at - 20),
+                        std::min<qsizetype>(40, length - std::max<qsizetype>(0, at - 20)))));
+}
+
+} // namespace
+
+// Edits inside a line of 100 KB, which the lexer styles again only from a
+// checkpoint before the edit up to one after it where the scan's state is what it
+// was: after each key, each Backspace and each undo and redo, every byte has the
+// style a freshly loaded editor gives it. Carets are byte positions, counted from
+// the end when negative, the first the main one; "\n" is typed as Return.
+void Test_editor::colouringAfterTypingInALongLine_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QList<long>>("carets");
+    QTest::addColumn<QString>("typed");
+
+    const QByteArray markup = markupLine();
+    const QByteArray open = openEndedLine();
+    const long middle = long(open.size() / 2);
+    // In the middle of the open-ended line, just after "<p class=" (inside a tag).
+    const long inTag = long(open.indexOf("class=", middle) + 6);
+    QTest::newRow("'<' at the start") << markup << QList<long>{0} << u"<"_s;
+    QTest::newRow("'<!--' at the start of an open-ended line")
+        << open << QList<long>{0} << u"<!--"_s;
+    QTest::newRow("'\"' inside a tag in the middle") << open << QList<long>{inTag} << u"\""_s;
+    QTest::newRow("'<script>' in the middle") << open << QList<long>{middle} << u"<script>"_s;
+    QTest::newRow("'<!--' in the middle of varied markup")
+        << markup << QList<long>{long(markup.size() / 2)} << u"<!--"_s;
+    // ";" typed after an "&amp" near 4 KB, where the lexer keeps the scan's state:
+    // the entity then ends past that place.
+    const QByteArray amps = QByteArray("&amp x<b>").repeated(100 * 1024 / 9);
+    for (long at = amps.indexOf("amp", 4096 - 40) + 3; at < 4096 + 40;
+         at = amps.indexOf("amp", at) + 3)
+        QTest::addRow("';' after '&amp' at byte %ld", at) << amps << QList<long>{at} << u";"_s;
+    QTest::newRow("'<!--' at the end") << open << QList<long>{-1} << u"<!--"_s;
+    QTest::newRow("'\"' at the end of varied markup") << markup << QList<long>{-1} << u"\""_s;
+    QTest::newRow("the line split and joined again")
+        << markup << QList<long>{long(markup.size() / 3)} << u"<a\n-->"_s;
+    QTest::newRow("several carets") << open << QList<long>{middle, 10, inTag, -1} << u"<!"_s;
+}
+
+void Test_editor::colouringAfterTypingInALongLine()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QList<long>, carets);
+    QFETCH(QString, typed);
+
+    SourceEditor editor;
+    editor.resize(600, 300);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    editor.replaceAllUtf8(line);
+    editor.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    editor.setFocus();
+    QTRY_VERIFY(editor.hasFocus());
+    QCOMPARE(colouringDiffers(editor, u"loaded"_s), QString());
+
+    editor.SendScintilla(QsciScintillaBase::SCI_SETMULTIPLESELECTION, 1L);
+    editor.SendScintilla(QsciScintillaBase::SCI_SETADDITIONALSELECTIONTYPING, 1L);
+    for (qsizetype i = 0; i < carets.size(); ++i) {
+        const long caret = carets[i] < 0 ? long(line.size()) + 1 + carets[i] : carets[i];
+        if (i == 0)
+            editor.SendScintilla(QsciScintillaBase::SCI_SETSELECTION, caret, caret);
+        else
+            editor.SendScintilla(QsciScintillaBase::SCI_ADDSELECTION, caret, caret);
+    }
+    editor.SendScintilla(QsciScintillaBase::SCI_SETMAINSELECTION, 0L);
+    editor.SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
+
+    for (const QChar c : typed) {
+        if (c == u'\n')
+            QTest::keyClick(&editor, Qt::Key_Return);
+        else
+            QTest::keyClicks(&editor, QString(c));
+        const QString differs = colouringDiffers(editor, u"typed '%1'"_s.arg(c));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        QTest::keyClick(&editor, Qt::Key_Backspace);
+        const QString differs = colouringDiffers(editor, u"Backspace %1"_s.arg(i + 1));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+    QCOMPARE(editor.utf8Text(), QByteArrayView(line));
+    // Undo takes back the Backspaces and then the typing, redo does them again.
+    for (const bool undo : {true, false}) {
+        for (int step = 1; editor.SendScintilla(undo ? QsciScintillaBase::SCI_CANUNDO
+                                                     : QsciScintillaBase::SCI_CANREDO) != 0;
+             ++step) {
+            QVERIFY(step <= 2 * typed.size());
+            QTest::keyClick(&editor, undo ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
+            const QString differs =
+                colouringDiffers(editor, u"%1 %2"_s.arg(undo ? u"undo"_s : u"redo"_s).arg(step));
+            QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        }
+        QCOMPARE(editor.utf8Text(), QByteArrayView(line));
+    }
+}
+
+// Replacing all (one stretch replaced while the component's change reports are
+// held back) and replacing several stretches at once inside a long line, then
+// undo and redo: every byte has the style a freshly loaded editor gives it.
+void Test_editor::colouringAfterReplacingInALongLine()
+{
+    SourceEditor editor;
+    editor.resize(600, 300);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    const QByteArray line = openEndedLine();
+    editor.replaceAllUtf8(line);
+    QCOMPARE(colouringDiffers(editor, u"loaded"_s), QString());
+
+    QByteArray changed = line;
+    changed.replace(line.size() / 2, 3, "<!-- \"");
+    editor.replaceAllUtf8(changed);
+    QCOMPARE(colouringDiffers(editor, u"replaced all"_s), QString());
+    editor.replaceRangesUtf8({{100, 103}, {50000, 50000}, {90000, 90001}}, {"<", "<!--", "'"});
+    QCOMPARE(colouringDiffers(editor, u"three stretches replaced"_s), QString());
+    for (int i = 0; i < 2; ++i) {
+        editor.undo();
+        QCOMPARE(colouringDiffers(editor, u"undo %1"_s.arg(i + 1)), QString());
+    }
+    QCOMPARE(editor.utf8Text(), QByteArrayView(line));
+    for (int i = 0; i < 2; ++i) {
+        editor.redo();
+        QCOMPARE(colouringDiffers(editor, u"redo %1"_s.arg(i + 1)), QString());
+    }
+}
+
+// A long run of one style is written in short parts, alternately in the style
+// and its twin, which look the same: the component then keeps the widths it
+// measured of every piece between two style changes (it keeps them for pieces
+// shorter than 30 bytes), and does not measure a long line again for each key.
+void Test_editor::longRunsAreWrittenInPartsShownAlike()
+{
+    SourceEditor editor;
+    const QByteArray japanese = QString(40, u'日').toUtf8();
+    editor.replaceAllUtf8(markupLine() + "<p title=\"" + QByteArray(200, 'v') + "\">" + japanese +
+                          "<!-- " + QByteArray(100, 'c') + " -->");
+    colourAll(editor);
+    const QByteArray styles = stylesOf(editor);
+    const QByteArrayView text = editor.utf8Text();
+    qsizetype longest = 0;
+    for (qsizetype start = 0, end = 0; start < styles.size(); start = end) {
+        while (end < styles.size() && styles[end] == styles[start])
+            ++end;
+        longest = std::max(longest, end - start);
+        // Parts end at the end of a character.
+        QVERIFY(end == styles.size() || (uchar(text[end]) & 0xC0) != 0x80);
+    }
+    QVERIFY2(longest < 30, qPrintable(QString::number(longest)));
+    QCOMPARE(styleOf(editor, QByteArray(30, 'v')), int(htmlstyling::DoubleQuoted));
+    QCOMPARE(styleOf(editor, japanese.right(9)), int(htmlstyling::Text));
+
+    const QsciLexer *lexer = editor.lexer();
+    for (int style = 0; style < htmlstyling::StyleCount; ++style) {
+        const int twin = style + htmlstyling::StyleCount;
+        QCOMPARE(lexer->color(twin), lexer->color(style));
+        QCOMPARE(lexer->paper(twin), lexer->paper(style));
+        QCOMPARE(lexer->font(twin), lexer->font(style));
+        QCOMPARE(lexer->description(twin), lexer->description(style));
+    }
+}
+
 // Pages on which the HTML lexer that comes with the editor component ended the
 // process (its failed internal check aborts): a server block opened twice and
 // closed as a processing instruction before "<!", alone and in random bytes, and
@@ -625,8 +856,8 @@ void Test_editor::pagesThatEndedTheLexerAreShown()
     bool anyMarkup = false;
     for (long position = 0; position < length; ++position) {
         const long style = editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, position);
-        QVERIFY(style >= 0 && style < htmlstyling::StyleCount);
-        anyMarkup = anyMarkup || style != htmlstyling::Text;
+        QVERIFY(style >= 0 && style < htmlstyling::StyleNumbers);
+        anyMarkup = anyMarkup || htmlstyling::shownStyle(int(style)) != htmlstyling::Text;
     }
     QCOMPARE(anyMarkup, coloured);
 }

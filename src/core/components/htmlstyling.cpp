@@ -98,11 +98,22 @@ struct Scan {
         return k < bytes.size() ? static_cast<unsigned char>(bytes[k]) : 0;
     }
 
-    // Styles the next `count` bytes (fewer at the end) and moves past them.
+    // Styles the next `count` bytes (fewer at the end) and moves past them: in
+    // parts, alternately in the style and its twin, when they are many.
     void take(qsizetype count, Style style)
     {
         const qsizetype end = std::min(bytes.size(), i + count);
-        std::fill(styles + i, styles + end, static_cast<unsigned char>(style));
+        unsigned char written = static_cast<unsigned char>(style);
+        while (end - i > PartLength) {
+            qsizetype cut = i + PartLength;
+            while (cut < end && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+                ++cut; // not inside a character
+            std::fill(styles + i, styles + cut, written);
+            written = written == style ? static_cast<unsigned char>(style + StyleCount)
+                                       : static_cast<unsigned char>(style);
+            i = cut;
+        }
+        std::fill(styles + i, styles + end, written);
         i = end;
     }
 
@@ -214,6 +225,7 @@ void Scan::markup()
 void Scan::entity()
 {
     constexpr qsizetype Longest = 32;
+    static_assert(Longest + 2 <= Lookahead, "a resume point after '&' depends on the bytes read");
     qsizetype k = i + 1;
     if (at(k) == '#')
         ++k;
@@ -295,9 +307,11 @@ void Scan::until(const char *end, Style style)
     take(bytes.size() - i, style);
 }
 
-} // namespace
-
-State styleBytes(QByteArrayView bytes, State state, unsigned char *styles)
+// Every turn of the loop begins at a resume point: the scan keeps nothing but its
+// mode and raw-text element from one piece of markup to the next, and looks only
+// forward from where it stands.
+State scanBytes(QByteArrayView bytes, State state, unsigned char *styles, qsizetype next,
+                ResumeWatcher *watcher, qsizetype *end)
 {
     Scan scan{bytes, styles};
     const int mode = state & ModeMask;
@@ -307,6 +321,11 @@ State styleBytes(QByteArrayView bytes, State state, unsigned char *styles)
         scan.raw = raw;
     }
     while (scan.i < bytes.size()) {
+        if (watcher && scan.i >= next) {
+            next = watcher->reached(scan.i, stateOf(scan.mode, scan.raw));
+            if (next < 0)
+                break;
+        }
         switch (scan.mode) {
         case InText:
             if (scan.raw != NoRawText)
@@ -360,7 +379,22 @@ State styleBytes(QByteArrayView bytes, State state, unsigned char *styles)
             break;
         }
     }
+    *end = scan.i;
     return stateOf(scan.mode, scan.raw);
+}
+
+} // namespace
+
+State styleBytes(QByteArrayView bytes, State state, unsigned char *styles)
+{
+    qsizetype end = 0;
+    return scanBytes(bytes, state, styles, bytes.size(), nullptr, &end);
+}
+
+State styleBytes(QByteArrayView bytes, State state, unsigned char *styles, qsizetype first,
+                 ResumeWatcher &watcher, qsizetype *end)
+{
+    return scanBytes(bytes, state, styles, first, &watcher, end);
 }
 
 } // namespace htmlstyling

@@ -97,6 +97,7 @@ void SourceEditor::putContent(const QByteArray &utf8)
         SendScintilla(SCI_ALLOCATE, long(utf8.size()) + Gap);
         if (!utf8.isEmpty())
             SendScintilla(SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
+        m_lexer->forgetText();
     });
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
@@ -155,7 +156,10 @@ void SourceEditor::replaceAllUtf8(const QByteArray &utf8)
     const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, caret);
     const long caretColumn = SendScintilla(SCI_GETCOLUMN, caret);
     beginUndoAction();
-    changeInBulk([&] { replaceRange(changed, replacement); });
+    changeInBulk([&] {
+        replaceRange(changed, replacement);
+        m_lexer->noteReplaced(changed.start, changed.end - changed.start, long(replacement.size()));
+    });
     endUndoAction();
     // The same line and column, or the nearest that the new text has; never inside
     // a character.
@@ -377,7 +381,7 @@ void SourceEditor::setUnmodified()
 // large document those reports cost more than the change itself. A change of the
 // whole content runs with the reports masked (QsciScintilla acts on none but the
 // text changes, and on fold changes when folding, which this editor does not use);
-// the editor's own signals follow it once.
+// the editor's own signals follow it once. The change tells the lexer itself.
 void SourceEditor::changeInBulk(const std::function<void()> &change)
 {
     const long linesBefore = SendScintilla(SCI_GETLINECOUNT);
