@@ -8,6 +8,7 @@
 #include "components/encodingdetection.h"
 #include "components/encodingtraits.h"
 #include "components/rawbytes.h"
+#include "components/twohalves.h"
 #include "components/unencodable.h"
 
 #include <QDir>
@@ -83,10 +84,10 @@ DecodedDocument decodeDocument(const QByteArray &bytes)
             tried.contains(encoding))
             continue;
         tried.append(encoding);
-        if (!decodeCleanly(encoding, bytes, &text))
+        const Reading reading = readBack(encoding, bytes, &text);
+        if (reading == Reading::Undecodable)
             continue;
-        const bool exact = encodesBackTo(text, encoding, bytes);
-        if (exact)
+        if (reading == Reading::Exact)
             return finish(std::move(text), encoding, false, true, bytes);
         // A text that the encoding cannot write at all (a compression scheme such
         // as SCSU, which no browser reads either) could never be saved.
@@ -143,6 +144,30 @@ Status encodeDocument(const QString &text, const DocumentFormat &format, QByteAr
     return Status::success();
 }
 
+namespace {
+
+// The text given as UTF-8 encoded in two halves at once, cut just after an LF (a
+// character of its own in UTF-8 as in the encoding); false when it is not cut or a
+// half cannot be encoded.
+bool encodeInHalves(QByteArrayView utf8, const DocumentFormat &format, QByteArray *bytes)
+{
+    const qsizetype point = convertsLinesApart(format.encoding) ? halvingPoint(utf8) : 0;
+    if (point == 0)
+        return false;
+    Status first = Status::success();
+    Status second = Status::success();
+    QByteArray secondBytes;
+    bothAtOnce(
+        [&] { first = encodeDocument(textFromUtf8(utf8.first(point)), format, bytes); },
+        [&] { second = encodeDocument(textFromUtf8(utf8.sliced(point)), format, &secondBytes); });
+    if (!first || !second)
+        return false;
+    bytes->append(secondBytes);
+    return true;
+}
+
+} // namespace
+
 // A document in UTF-8 is handed on as it was read, after the checks decodeDocument
 // makes (a UTF-8 mark; all of it valid UTF-8 and not taken by a seven-bit encoding;
 // a page that declares UTF-8 or is UTF-8 but for a few bytes, whose bytes that are
@@ -171,7 +196,7 @@ DecodedUtf8Document decodeDocumentToUtf8(QByteArray bytes)
     DecodedDocument document = decodeDocument(bytes);
     if (isUtf8(document.format.encoding))
         return {std::move(bytes), document.format};
-    return {document.text.toUtf8(), document.format};
+    return {toUtf8InHalves(document.text), document.format};
 }
 
 Status loadDocumentAsUtf8(const QString &path, DecodedUtf8Document *document)
@@ -208,5 +233,11 @@ Status saveDocumentFromUtf8(const QString &path, QByteArrayView utf8, const Docu
             return writeFileAtomically(path, QByteArray::fromRawData(utf8.data(), utf8.size()));
         return writeFileAtomically(path, withMark(UnicodeForms[0], utf8));
     }
+    // A large document in an encoding that converts lines apart is encoded in two
+    // halves at once; where either half fails, the whole is encoded again, so that the
+    // character named is the first the encoding cannot hold.
+    QByteArray bytes;
+    if (encodeInHalves(utf8, written, &bytes))
+        return writeFileAtomically(path, bytes);
     return saveDocument(path, textFromUtf8(utf8), written);
 }

@@ -294,6 +294,35 @@ bool encodesBackTo(const QString &text, const QByteArray &encoding, QByteArrayVi
     return !encoder.hasError() && back == bytes;
 }
 
+Reading readBack(const QByteArray &encoding, QByteArrayView bytes, QString *text,
+                 qsizetype smallest)
+{
+    const auto whole = [&encoding](QByteArrayView part, QString *decoded) {
+        if (!decodeCleanly(encoding, part, decoded))
+            return Reading::Undecodable;
+        return encodesBackTo(*decoded, encoding, part) ? Reading::Exact : Reading::Inexact;
+    };
+    const qsizetype point = convertsLinesApart(encoding) ? halvingPoint(bytes, smallest) : 0;
+    if (point == 0)
+        return whole(bytes, text);
+
+    // A byte that a half does not understand, the whole does not understand either,
+    // and the text of two halves understood is the text of the whole.
+    Reading first = Reading::Undecodable;
+    Reading second = Reading::Undecodable;
+    QString secondText;
+    bothAtOnce([&] { first = whole(bytes.first(point), text); },
+               [&] { second = whole(bytes.sliced(point), &secondText); });
+    if (first == Reading::Undecodable || second == Reading::Undecodable)
+        return Reading::Undecodable;
+    text->append(secondText);
+    if (first == Reading::Exact && second == Reading::Exact)
+        return Reading::Exact;
+    // Halves that each encode back to other bytes might still give the whole's
+    // bytes together: the whole decides.
+    return encodesBackTo(*text, encoding, bytes) ? Reading::Exact : Reading::Inexact;
+}
+
 // The charset a page declares near its start: <meta charset="...">, <meta
 // http-equiv="Content-Type" content="text/html; charset=...">, or the encoding of an
 // XML declaration. Names are read as a browser reads them: a page cannot declare
