@@ -67,11 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const QByteArray &encoding : {ShiftJisName, EucJpName}) {
         QString inOnePiece;
         QString inHalves;
-        const Reading whole = readBack(encoding, bytes, &inOnePiece, bytes.size() + 1);
-        fuzzCheck(readBack(encoding, bytes, &inHalves, 2) == whole,
+        const Reading whole = readBack(encoding, bytes, &inOnePiece, nullptr, bytes.size() + 1);
+        fuzzCheck(readBack(encoding, bytes, &inHalves, nullptr, 2) == whole,
                   "two halves read as the whole in one piece");
         if (whole != Reading::Undecodable)
             fuzzCheck(inHalves == inOnePiece, "two halves give the text of the whole");
+        QString text;
+        QByteArray stored;
+        fuzzCheck(readBack(encoding, bytes, &text, &stored, 2) == whole,
+                  "two halves read for UTF-8 storage as the whole in one piece");
+        if (whole == Reading::Exact)
+            fuzzCheck(stored == inOnePiece.toUtf8(), "an exact reading gives its text as UTF-8");
+        else
+            fuzzCheck(stored.isNull(), "only an exact reading gives its text as UTF-8");
     }
     fuzzCheck(toUtf8InHalves(document.text, 2) == document.text.toUtf8(),
               "the text in UTF-8 made in two halves is the text in UTF-8");

@@ -571,13 +571,20 @@ void Test_documentcodec::halvesReadAsTheWhole()
 
     QCOMPARE(convertsLinesApart(encoding) && halvingPoint(bytes, smallest) > 0, cut);
     QString inOnePiece;
-    QCOMPARE(readBack(encoding, bytes, &inOnePiece, bytes.size() + 1), reading);
+    QCOMPARE(readBack(encoding, bytes, &inOnePiece, nullptr, bytes.size() + 1), reading);
     QString inHalves;
-    QCOMPARE(readBack(encoding, bytes, &inHalves, smallest), reading);
+    QCOMPARE(readBack(encoding, bytes, &inHalves, nullptr, smallest), reading);
     if (reading != Reading::Undecodable) {
         QCOMPARE(inHalves, inOnePiece);
         QCOMPARE(toUtf8InHalves(inHalves, 1), inOnePiece.toUtf8());
     }
+    // Read for the editor's UTF-8 storage: an exact reading gives the text as UTF-8.
+    QString text;
+    QByteArray utf8;
+    QCOMPARE(readBack(encoding, bytes, &text, &utf8, smallest), reading);
+    QCOMPARE(utf8, reading == Reading::Exact ? inOnePiece.toUtf8() : QByteArray());
+    if (reading == Reading::Inexact)
+        QCOMPARE(text, inOnePiece);
 }
 
 // The same through the codec's way in and out, with a document large enough to be

@@ -18,7 +18,11 @@
 using namespace Qt::StringLiterals;
 using namespace codec::detail;
 
-DecodedDocument decodeDocument(const QByteArray &bytes)
+namespace {
+
+// decodeDocument; with utf8 given, a document read exactly in a legacy encoding
+// gets its text as UTF-8 there alone, not as a QString.
+DecodedDocument decodeDocument(const QByteArray &bytes, QByteArray *utf8)
 {
     QString text;
 
@@ -84,7 +88,7 @@ DecodedDocument decodeDocument(const QByteArray &bytes)
             tried.contains(encoding))
             continue;
         tried.append(encoding);
-        const Reading reading = readBack(encoding, bytes, &text);
+        const Reading reading = readBack(encoding, bytes, &text, utf8);
         if (reading == Reading::Undecodable)
             continue;
         if (reading == Reading::Exact)
@@ -109,6 +113,13 @@ DecodedDocument decodeDocument(const QByteArray &bytes)
     DecodedDocument document = finish(QString::fromLatin1(bytes), Latin1Name, false, true, bytes);
     document.format.oneCharacterPerByte = true;
     return document;
+}
+
+} // namespace
+
+DecodedDocument decodeDocument(const QByteArray &bytes)
+{
+    return decodeDocument(bytes, nullptr);
 }
 
 Status encodeDocument(const QString &text, const DocumentFormat &format, QByteArray *bytes)
@@ -146,6 +157,26 @@ Status encodeDocument(const QString &text, const DocumentFormat &format, QByteAr
 
 namespace {
 
+// The text given as UTF-8 encoded a stretch of lines at a time, each while it is
+// in the cache, appended to bytes.
+Status encodeStretches(QByteArrayView utf8, const DocumentFormat &format, QByteArray *bytes)
+{
+    constexpr qsizetype StretchSize = 256 * 1024;
+    for (qsizetype from = 0; from < utf8.size();) {
+        const qsizetype next =
+            from + StretchSize < utf8.size() ? utf8.indexOf('\n', from + StretchSize) + 1 : 0;
+        const qsizetype to = next > 0 ? next : utf8.size();
+        QByteArray part;
+        const Status encoded =
+            encodeDocument(textFromUtf8(utf8.sliced(from, to - from)), format, &part);
+        if (!encoded)
+            return encoded;
+        bytes->append(part);
+        from = to;
+    }
+    return Status::success();
+}
+
 // The text given as UTF-8 encoded in two halves at once, cut just after an LF (a
 // character of its own in UTF-8 as in the encoding); false when it is not cut or a
 // half cannot be encoded.
@@ -157,9 +188,8 @@ bool encodeInHalves(QByteArrayView utf8, const DocumentFormat &format, QByteArra
     Status first = Status::success();
     Status second = Status::success();
     QByteArray secondBytes;
-    bothAtOnce(
-        [&] { first = encodeDocument(textFromUtf8(utf8.first(point)), format, bytes); },
-        [&] { second = encodeDocument(textFromUtf8(utf8.sliced(point)), format, &secondBytes); });
+    bothAtOnce([&] { first = encodeStretches(utf8.first(point), format, bytes); },
+               [&] { second = encodeStretches(utf8.sliced(point), format, &secondBytes); });
     if (!first || !second)
         return false;
     bytes->append(secondBytes);
@@ -193,10 +223,13 @@ DecodedUtf8Document decodeDocumentToUtf8(QByteArray bytes)
         const DocumentFormat format = finish(QString(), Utf8Name, false, true, bytes).format;
         return {std::move(bytes), format};
     }
-    DecodedDocument document = decodeDocument(bytes);
+    QByteArray utf8;
+    DecodedDocument document = decodeDocument(bytes, &utf8);
     if (isUtf8(document.format.encoding))
         return {std::move(bytes), document.format};
-    return {toUtf8InHalves(document.text), document.format};
+    if (utf8.isNull())
+        utf8 = toUtf8InHalves(document.text);
+    return {std::move(utf8), document.format};
 }
 
 Status loadDocumentAsUtf8(const QString &path, DecodedUtf8Document *document)

@@ -152,6 +152,73 @@ QByteArray valueAfter(const QByteArray &tag, qsizetype from)
     return tag.mid(start, i - start);
 }
 
+// ---- Reading in stretches of lines ----
+
+constexpr qsizetype StretchSize = 256 * 1024;
+
+// Bytes in an encoding that converts lines apart, read a stretch of lines at a time,
+// each decoded, encoded back and compared while it is in the cache; the text is
+// appended to text and, as UTF-8, to utf8 (either may be null). Inexact when a
+// stretch did not encode back to its own bytes.
+Reading readStretches(const QByteArray &encoding, QByteArrayView bytes, QString *text,
+                      QByteArray *utf8)
+{
+    QStringDecoder decoder(encoding.constData(), DecodeFlags);
+    QStringEncoder encoder(encoding.constData(), encoderFlags(encoding));
+    if (!decoder.isValid())
+        return Reading::Undecodable;
+    const bool rotates = rotatesControls(encoding);
+    bool exact = encoder.isValid();
+    for (qsizetype from = 0; from < bytes.size();) {
+        const qsizetype next =
+            from + StretchSize < bytes.size() ? bytes.indexOf('\n', from + StretchSize) + 1 : 0;
+        const qsizetype to = next > 0 ? next : bytes.size();
+        const QByteArrayView stretch = bytes.sliced(from, to - from);
+        QString part = decoder.decode(stretch);
+        if (decoder.hasError())
+            return Reading::Undecodable;
+        if (rotates)
+            controlsFromIcu(&part);
+        if (exact) {
+            const QByteArray back = encoder.encode(rotates ? controlsForIcu(part) : part);
+            exact = !encoder.hasError() && back == stretch;
+        }
+        if (text)
+            text->append(part);
+        if (utf8)
+            utf8->append(part.toUtf8());
+        from = to;
+    }
+    return exact ? Reading::Exact : Reading::Inexact;
+}
+
+// The same in two halves at once, cut at point (none when it is 0). A byte that a
+// half does not understand, the whole does not understand either, and the text of
+// two halves understood is the text of the whole.
+Reading readInHalves(const QByteArray &encoding, QByteArrayView bytes, qsizetype point,
+                     QString *text, QByteArray *utf8)
+{
+    if (point == 0)
+        return readStretches(encoding, bytes, text, utf8);
+    Reading first = Reading::Undecodable;
+    Reading second = Reading::Undecodable;
+    QString secondText;
+    QByteArray secondUtf8;
+    bothAtOnce([&] { first = readStretches(encoding, bytes.first(point), text, utf8); },
+               [&] {
+                   second =
+                       readStretches(encoding, bytes.sliced(point), text ? &secondText : nullptr,
+                                     utf8 ? &secondUtf8 : nullptr);
+               });
+    if (first == Reading::Undecodable || second == Reading::Undecodable)
+        return Reading::Undecodable;
+    if (text)
+        text->append(secondText);
+    if (utf8)
+        utf8->append(secondUtf8);
+    return first == Reading::Exact && second == Reading::Exact ? Reading::Exact : Reading::Inexact;
+}
+
 // ---- Line endings ----
 
 struct LineEndingCounts {
@@ -294,33 +361,37 @@ bool encodesBackTo(const QString &text, const QByteArray &encoding, QByteArrayVi
     return !encoder.hasError() && back == bytes;
 }
 
-Reading readBack(const QByteArray &encoding, QByteArrayView bytes, QString *text,
+Reading readBack(const QByteArray &encoding, QByteArrayView bytes, QString *text, QByteArray *utf8,
                  qsizetype smallest)
 {
-    const auto whole = [&encoding](QByteArrayView part, QString *decoded) {
-        if (!decodeCleanly(encoding, part, decoded))
+    if (!convertsLinesApart(encoding)) {
+        if (!decodeCleanly(encoding, bytes, text))
             return Reading::Undecodable;
-        return encodesBackTo(*decoded, encoding, part) ? Reading::Exact : Reading::Inexact;
-    };
-    const qsizetype point = convertsLinesApart(encoding) ? halvingPoint(bytes, smallest) : 0;
-    if (point == 0)
-        return whole(bytes, text);
-
-    // A byte that a half does not understand, the whole does not understand either,
-    // and the text of two halves understood is the text of the whole.
-    Reading first = Reading::Undecodable;
-    Reading second = Reading::Undecodable;
-    QString secondText;
-    bothAtOnce([&] { first = whole(bytes.first(point), text); },
-               [&] { second = whole(bytes.sliced(point), &secondText); });
-    if (first == Reading::Undecodable || second == Reading::Undecodable)
-        return Reading::Undecodable;
-    text->append(secondText);
-    if (first == Reading::Exact && second == Reading::Exact)
+        if (!encodesBackTo(*text, encoding, bytes))
+            return Reading::Inexact;
+        if (utf8)
+            *utf8 = toUtf8InHalves(*text);
         return Reading::Exact;
-    // Halves that each encode back to other bytes might still give the whole's
+    }
+    const qsizetype point = halvingPoint(bytes, smallest);
+    const Reading reading = readInHalves(encoding, bytes, point, utf8 ? nullptr : text, utf8);
+    if (reading == Reading::Exact)
+        return reading;
+    // Only an exact reading leaves its text in utf8.
+    if (utf8)
+        utf8->clear();
+    if (reading == Reading::Undecodable)
+        return reading;
+    // The characters written back under other codes are found in the text.
+    if (utf8)
+        readInHalves(encoding, bytes, point, text, nullptr);
+    // Stretches that each encode back to other bytes might still give the whole's
     // bytes together: the whole decides.
-    return encodesBackTo(*text, encoding, bytes) ? Reading::Exact : Reading::Inexact;
+    if (!encodesBackTo(*text, encoding, bytes))
+        return Reading::Inexact;
+    if (utf8)
+        *utf8 = toUtf8InHalves(*text);
+    return Reading::Exact;
 }
 
 // The charset a page declares near its start: <meta charset="...">, <meta

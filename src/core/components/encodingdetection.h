@@ -28,11 +28,12 @@ bool encodesBackTo(const QString &text, const QByteArray &encoding, QByteArrayVi
 // How the bytes read in a candidate encoding: not every byte understood; understood,
 // but the text does not encode back to the same bytes; or exactly.
 enum class Reading { Undecodable, Inexact, Exact };
-// decodeCleanly, then encodesBackTo, with the same outcome and text; a document of
-// smallest bytes or more, in an encoding that converts lines apart, is decoded and
-// encoded back in two halves at once.
+// decodeCleanly, then encodesBackTo, with the same outcome and text. An exact reading
+// gives its text as UTF-8 in utf8 instead, when that is given. In an encoding that
+// converts lines apart the bytes are read a stretch of lines at a time, and those of
+// smallest bytes or more in two halves at once.
 Reading readBack(const QByteArray &encoding, QByteArrayView bytes, QString *text,
-                 qsizetype smallest = HalvingSize);
+                 QByteArray *utf8 = nullptr, qsizetype smallest = HalvingSize);
 
 // The charset a page declares near its start, read as a browser reads it; empty
 // when it declares none that can be used.
