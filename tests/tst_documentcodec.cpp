@@ -72,6 +72,7 @@ private slots:
     void halvesReadAsTheWhole_data();
     void halvesReadAsTheWhole();
     void largeDocumentReadAndWrittenAsInOnePiece();
+    void twoByteCodesAreNeverControls();
     void newDocumentIsUtf8();
 
     void writeCreatesAndReplaces();
@@ -545,6 +546,9 @@ void Test_documentcodec::halvesReadAsTheWhole_data()
     QTest::newRow("control codes ICU reads apart, in both halves")
         << sjis << QByteArray("\x1A\x7F\x1C\n").repeated(4) << qsizetype(1) << true
         << Reading::Exact;
+    QTest::newRow("a control code ICU reads apart in the second half only")
+        << sjis << lines + lines + "\x7F\x1A\n"
+        << qsizetype(1) << true << Reading::Exact;
     QTest::newRow("no LF but the last byte")
         << sjis << encoded(sjis, u"一行だけ\n"_s) << qsizetype(1) << false << Reading::Exact;
     QTest::newRow("EUC-JP") << eucJp << encoded(eucJp, u"一行目\n二行目\r\n三行目\n"_s)
@@ -621,6 +625,26 @@ void Test_documentcodec::largeDocumentReadAndWrittenAsInOnePiece()
     QCOMPARE(refused.reason(), saveDocument(path, unencodable, document.format).reason());
     QVERIFY2(refused.reason().contains(u"U+1F600"_s), qPrintable(refused.reason()));
     QCOMPARE(readBytes(path), OldContent);
+}
+
+// A stretch whose bytes hold none of the three control bytes ICU reads apart is
+// converted without looking for them in its text: no two-byte code of Shift_JIS may
+// read as one of them.
+void Test_documentcodec::twoByteCodesAreNeverControls()
+{
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const char code[] = {char(lead), char(trail)};
+            QStringDecoder decoder("Shift_JIS", QStringConverter::Flag::Stateless);
+            QVERIFY(decoder.isValid());
+            const QString text = decoder(QByteArrayView(code, 2));
+            if (decoder.hasError() || text.size() != 1)
+                continue;
+            const char16_t read = text.front().unicode();
+            QVERIFY2(read != 0x1A && read != 0x1C && read != 0x7F,
+                     QByteArray(code, 2).toHex().constData());
+        }
+    }
 }
 
 // Before any load a document is written as UTF-8 without a mark.

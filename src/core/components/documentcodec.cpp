@@ -122,7 +122,12 @@ DecodedDocument decodeDocument(const QByteArray &bytes)
     return decodeDocument(bytes, nullptr);
 }
 
-Status encodeDocument(const QString &text, const DocumentFormat &format, QByteArray *bytes)
+namespace {
+
+// encodeDocument; mayHoldControls false when the text is known to hold none of the
+// control codes ICU reads apart.
+Status encodeText(const QString &text, const DocumentFormat &format, bool mayHoldControls,
+                  QByteArray *bytes)
 {
     const QByteArray &encoding = format.encoding;
     if (isUtf8(encoding)) {
@@ -144,7 +149,8 @@ Status encodeDocument(const QString &text, const DocumentFormat &format, QByteAr
         if (lone >= 0)
             return Status::failure(describeUnencodable(text, lone, encoding));
     }
-    QByteArray body = encoder.encode(rotatesControls(encoding) ? controlsForIcu(text) : text);
+    const bool rotated = mayHoldControls && rotatesControls(encoding);
+    QByteArray body = encoder.encode(rotated ? controlsForIcu(text) : text);
     if (encoder.hasError()) {
         // The encoder put a replacement in the character's place; find and name it.
         return Status::failure(
@@ -153,6 +159,13 @@ Status encodeDocument(const QString &text, const DocumentFormat &format, QByteAr
     const UnicodeForm *form = unicodeForm(encoding);
     *bytes = format.byteOrderMark && form ? withMark(*form, body) : std::move(body);
     return Status::success();
+}
+
+} // namespace
+
+Status encodeDocument(const QString &text, const DocumentFormat &format, QByteArray *bytes)
+{
+    return encodeText(text, format, true, bytes);
 }
 
 namespace {
@@ -166,9 +179,10 @@ Status encodeStretches(QByteArrayView utf8, const DocumentFormat &format, QByteA
         const qsizetype next =
             from + StretchSize < utf8.size() ? utf8.indexOf('\n', from + StretchSize) + 1 : 0;
         const qsizetype to = next > 0 ? next : utf8.size();
+        const QByteArrayView stretch = utf8.sliced(from, to - from);
         QByteArray part;
         const Status encoded =
-            encodeDocument(textFromUtf8(utf8.sliced(from, to - from)), format, &part);
+            encodeText(textFromUtf8(stretch), format, holdsRotatedControl(stretch), &part);
         if (!encoded)
             return encoded;
         bytes->append(part);
@@ -187,7 +201,11 @@ bool encodeInHalves(QByteArrayView utf8, const DocumentFormat &format, QByteArra
         return false;
     Status first = Status::success();
     Status second = Status::success();
+    // Neither encoding writes a character in more bytes than UTF-8 but for a few
+    // that EUC-JP writes in three: room for both halves, the second copied in once.
+    bytes->reserve(utf8.size());
     QByteArray secondBytes;
+    secondBytes.reserve(utf8.size() - point);
     bothAtOnce([&] { first = encodeStretches(utf8.first(point), format, bytes); },
                [&] { second = encodeStretches(utf8.sliced(point), format, &secondBytes); });
     if (!first || !second)

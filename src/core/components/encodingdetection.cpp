@@ -156,6 +156,17 @@ QByteArray valueAfter(const QByteArray &tag, qsizetype from)
 
 constexpr qsizetype StretchSize = 256 * 1024;
 
+// Text decoded cleanly (no lone surrogate: QString::toUtf8 writes the same) appended
+// to utf8 as UTF-8, written straight into its end.
+void appendUtf8(QStringView text, QByteArray *utf8)
+{
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype size = utf8->size();
+    utf8->resize(size + encoder.requiredSpace(text.size()));
+    const char *const end = encoder.appendToBuffer(utf8->data() + size, text);
+    utf8->truncate(end - utf8->constData());
+}
+
 // Bytes in an encoding that converts lines apart, read a stretch of lines at a time,
 // each decoded, encoded back and compared while it is in the cache; the text is
 // appended to text and, as UTF-8, to utf8 (either may be null). Inexact when a
@@ -177,16 +188,17 @@ Reading readStretches(const QByteArray &encoding, QByteArrayView bytes, QString 
         QString part = decoder.decode(stretch);
         if (decoder.hasError())
             return Reading::Undecodable;
-        if (rotates)
+        const bool rotated = rotates && holdsRotatedControl(stretch);
+        if (rotated)
             controlsFromIcu(&part);
         if (exact) {
-            const QByteArray back = encoder.encode(rotates ? controlsForIcu(part) : part);
+            const QByteArray back = encoder.encode(rotated ? controlsForIcu(part) : part);
             exact = !encoder.hasError() && back == stretch;
         }
         if (text)
             text->append(part);
         if (utf8)
-            utf8->append(part.toUtf8());
+            appendUtf8(part, utf8);
         from = to;
     }
     return exact ? Reading::Exact : Reading::Inexact;
