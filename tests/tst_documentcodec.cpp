@@ -72,6 +72,7 @@ private slots:
     void halvesReadAsTheWhole_data();
     void halvesReadAsTheWhole();
     void largeDocumentReadAndWrittenAsInOnePiece();
+    void anEncodingThatFailsLateLeavesNoText();
     void twoByteCodesAreNeverControls();
     void newDocumentIsUtf8();
 
@@ -595,6 +596,29 @@ void Test_documentcodec::halvesReadAsTheWhole()
 // cut: a duplicate code in the second half is told, the text saved back in halves is
 // the bytes with the code written as its own, and a character Shift_JIS cannot hold
 // in the second half is named as a save in one piece names it.
+// A large page declares EUC-JP, which reads its first stretches, but is Shift_JIS
+// further in: the text is the Shift_JIS reading alone, with nothing left of the
+// stretches the declared encoding read before it failed.
+void Test_documentcodec::anEncodingThatFailsLateLeavesNoText()
+{
+    QByteArray bytes = "<meta charset=\"euc-jp\">\n";
+    while (bytes.size() < codec::detail::HalvingSize * 2)
+        bytes += "<p>a line of text that both encodings read alike</p>\n";
+    QStringEncoder encoder("Shift_JIS");
+    const QString japanese = u"<p>日本語のページ、あいうえお</p>\n"_s;
+    bytes += QByteArray(encoder.encode(japanese)).repeated(1000);
+
+    QStringDecoder shiftJis("Shift_JIS");
+    const QString expected = shiftJis.decode(bytes);
+    const DecodedDocument document = decodeDocument(bytes);
+    QCOMPARE(document.format.encoding, QByteArray("Shift_JIS"));
+    QCOMPARE(document.text.size(), expected.size());
+    QVERIFY(document.text == expected);
+    const DecodedUtf8Document utf8 = decodeDocumentToUtf8(bytes);
+    QCOMPARE(utf8.format.encoding, QByteArray("Shift_JIS"));
+    QVERIFY(utf8.utf8 == expected.toUtf8());
+}
+
 void Test_documentcodec::largeDocumentReadAndWrittenAsInOnePiece()
 {
     const QString line = u"<p>日本語のページです。①ｱ</p>\r\n"_s;

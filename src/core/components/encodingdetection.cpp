@@ -376,6 +376,10 @@ bool encodesBackTo(const QString &text, const QByteArray &encoding, QByteArrayVi
 Reading readBack(const QByteArray &encoding, QByteArrayView bytes, QString *text, QByteArray *utf8,
                  qsizetype smallest)
 {
+    // Nothing of an earlier reading stays: the stretches append to what they are given.
+    text->clear();
+    if (utf8)
+        utf8->clear();
     if (!convertsLinesApart(encoding)) {
         if (!decodeCleanly(encoding, bytes, text))
             return Reading::Undecodable;
