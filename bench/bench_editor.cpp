@@ -325,9 +325,12 @@ void loadAndSave()
                              encoding.constData());
 
             const QString label = name + u", "_s + sizeLabel(bytes.size());
-            printRow(timed(
-                u"LoadFile (read, decode, editor storage, first screen styled and painted)"_s,
-                label, l[0], u"read of the same bytes, no decoding"_s, l[1], targetFor(size, 3)));
+            printRow(
+                timed(u"LoadFile (read, decode, editor storage, first screen styled and painted)"_s,
+                      label, l[0], u"read of the same bytes, no decoding"_s, l[1]));
+            printRow(timed(u"LoadFile"_s, label, l[0],
+                           u"decoding alone + the component alone (the sum of their medians)"_s,
+                           l[2] + l[3], targetFor(size, 1.2)));
             printRow(timed(u"  decoding alone (QStringDecoder)"_s, label, l[2],
                            u"read of the same bytes"_s, l[1]));
             printRow(timed(u"  the component alone: QsciScintilla given the text as UTF-8, "
@@ -335,7 +338,10 @@ void loadAndSave()
                            label, l[3], u"read of the same bytes"_s, l[1]));
             printRow(timed(u"SaveFile (editor text, encode, atomic write)"_s, label, s[0],
                            u"the same bytes through QSaveFile (temporary file, fsync, rename)"_s,
-                           s[1], targetFor(size, 3)));
+                           s[1]));
+            printRow(timed(u"SaveFile"_s, label, s[0],
+                           u"encoding alone + an atomic write of the same bytes (QSaveFile)"_s,
+                           s[3] + s[1], targetFor(size, 1.3)));
             printRow(timed(u"SaveFile"_s, label, s[0],
                            u"the same bytes by a plain write, no fsync"_s, s[2]));
             printRow(timed(u"  encoding alone (QStringEncoder)"_s, label, s[3],

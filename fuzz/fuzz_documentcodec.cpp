@@ -6,10 +6,14 @@
 // its own format; and the line ending new lines get is the most frequent one in the
 // text. The editor's way in, decodeDocumentToUtf8, gives the same text in UTF-8 (a
 // byte that is not UTF-8 in a UTF-8 document as itself) and the same format; the
-// text in UTF-8 reads back as the same text.
+// text in UTF-8 reads back as the same text. Shift_JIS and EUC-JP read in two halves,
+// cut after an LF, give the outcome and the text of the whole read in one piece.
 #include "fuzzcheck.h"
 
 #include "components/documentcodec.h"
+#include "components/encodingdetection.h"
+#include "components/encodingtraits.h"
+#include "components/twohalves.h"
 
 #include <QByteArray>
 #include <QString>
@@ -58,5 +62,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzzCheck(utf8.utf8 == utf8FromText(document.text), "the editor's way in gives the same text");
     fuzzCheck(textFromUtf8(utf8.utf8) == document.text, "the text in UTF-8 reads back the same");
     fuzzCheck(utf8.format == document.format, "the editor's way in gives the same format");
+
+    using namespace codec::detail;
+    for (const QByteArray &encoding : {ShiftJisName, EucJpName}) {
+        QString inOnePiece;
+        QString inHalves;
+        const Reading whole = readBack(encoding, bytes, &inOnePiece, nullptr, bytes.size() + 1);
+        fuzzCheck(readBack(encoding, bytes, &inHalves, nullptr, 2) == whole,
+                  "two halves read as the whole in one piece");
+        if (whole != Reading::Undecodable)
+            fuzzCheck(inHalves == inOnePiece, "two halves give the text of the whole");
+        QString text;
+        QByteArray stored;
+        fuzzCheck(readBack(encoding, bytes, &text, &stored, 2) == whole,
+                  "two halves read for UTF-8 storage as the whole in one piece");
+        if (whole == Reading::Exact)
+            fuzzCheck(stored == inOnePiece.toUtf8(), "an exact reading gives its text as UTF-8");
+        else
+            fuzzCheck(stored.isNull(), "only an exact reading gives its text as UTF-8");
+    }
+    fuzzCheck(toUtf8InHalves(document.text, 2) == document.text.toUtf8(),
+              "the text in UTF-8 made in two halves is the text in UTF-8");
     return 0;
 }

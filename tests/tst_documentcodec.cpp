@@ -3,6 +3,8 @@
 // leaves the old file whole.
 #include "common/fileio.h"
 #include "components/documentcodec.h"
+#include "components/encodingdetection.h"
+#include "components/twohalves.h"
 #include "support/testfiles.h"
 
 #include <QDir>
@@ -22,6 +24,7 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(LineEnding)
+Q_DECLARE_METATYPE(codec::detail::Reading)
 
 namespace {
 
@@ -66,6 +69,11 @@ private slots:
     void unencodableCharacterIsNamed_data();
     void unencodableCharacterIsNamed();
     void unencodableCharacterLeavesFileIntact();
+    void halvesReadAsTheWhole_data();
+    void halvesReadAsTheWhole();
+    void largeDocumentReadAndWrittenAsInOnePiece();
+    void anEncodingThatFailsLateLeavesNoText();
+    void twoByteCodesAreNeverControls();
     void newDocumentIsUtf8();
 
     void writeCreatesAndReplaces();
@@ -497,6 +505,170 @@ void Test_documentcodec::unencodableCharacterLeavesFileIntact()
     QVERIFY2(status.reason().contains(u"U+1F600"_s), qPrintable(status.reason()));
     QCOMPARE(readBytes(path), OldContent);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"page.html"_s});
+}
+
+// Large documents in Shift_JIS and EUC-JP are decoded and checked in two halves at
+// once, cut just after an LF near the middle: the outcome and the text are those of
+// the whole in one piece, wherever the cut falls and whatever the halves hold.
+void Test_documentcodec::halvesReadAsTheWhole_data()
+{
+    using codec::detail::Reading;
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qsizetype>("smallest"); // the size from which a document is cut
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<Reading>("reading");
+
+    const QByteArray sjis = "Shift_JIS", eucJp = "EUC-JP";
+    const auto encoded = [](const QByteArray &encoding, const QString &text) {
+        QStringEncoder encoder(encoding.constData());
+        return QByteArray(encoder.encode(text));
+    };
+    const QByteArray lines = encoded(sjis, u"一行目です\r\n二行目です\r\n三行目①ｱ\r\n"_s);
+    const QByteArray duplicate = "\xED\x40\n"; // 纊 under its NEC-selected code
+
+    QTest::newRow("CR LF at the cut") << sjis << lines << qsizetype(1) << true << Reading::Exact;
+    // Byte 5, the middle, is the second byte of 亜 (88 9F): the cut moves on to the LF.
+    QTest::newRow("the middle right after a lead byte")
+        << sjis << QByteArray("x\n\x88\x9F\x88\x9F\x88\x9F\ny\n") << qsizetype(1) << true
+        << Reading::Exact;
+    QTest::newRow("a lead byte just before the LF of the cut")
+        << sjis << QByteArray("x\n\x88\x9F\x88\ny\nzzzz\n") << qsizetype(1) << true
+        << Reading::Undecodable;
+    QTest::newRow("smaller than the size that is cut")
+        << sjis << lines << qsizetype(lines.size() + 1) << false << Reading::Exact;
+    QTest::newRow("an undecodable byte in the second half")
+        << sjis << lines + lines + "\x88\x20\n"
+        << qsizetype(1) << true << Reading::Undecodable;
+    QTest::newRow("a duplicate code in the first half")
+        << sjis << duplicate + lines + lines << qsizetype(1) << true << Reading::Inexact;
+    QTest::newRow("a duplicate code in the second half")
+        << sjis << lines + lines + duplicate << qsizetype(1) << true << Reading::Inexact;
+    QTest::newRow("control codes ICU reads apart, in both halves")
+        << sjis << QByteArray("\x1A\x7F\x1C\n").repeated(4) << qsizetype(1) << true
+        << Reading::Exact;
+    QTest::newRow("a control code ICU reads apart in the second half only")
+        << sjis << lines + lines + "\x7F\x1A\n"
+        << qsizetype(1) << true << Reading::Exact;
+    QTest::newRow("no LF but the last byte")
+        << sjis << encoded(sjis, u"一行だけ\n"_s) << qsizetype(1) << false << Reading::Exact;
+    QTest::newRow("EUC-JP") << eucJp << encoded(eucJp, u"一行目\n二行目\r\n三行目\n"_s)
+                            << qsizetype(1) << true << Reading::Exact;
+    QTest::newRow("EUC-JP, an undecodable byte in the second half")
+        << eucJp << encoded(eucJp, u"一行目\n二行目\n"_s) + "\x8E\n"
+        << qsizetype(1) << true << Reading::Undecodable;
+    QTest::newRow("ISO-2022-JP is never cut")
+        << QByteArray("ISO-2022-JP") << encoded("ISO-2022-JP", u"一行目\n二行目\n三行目\n"_s)
+        << qsizetype(1) << false << Reading::Exact;
+    QTest::newRow("UTF-16 is never cut")
+        << QByteArray("UTF-16LE") << encoded("UTF-16LE", u"一\n二\n三\n"_s) << qsizetype(1) << false
+        << Reading::Exact;
+}
+
+void Test_documentcodec::halvesReadAsTheWhole()
+{
+    using namespace codec::detail;
+    QFETCH(QByteArray, encoding);
+    QFETCH(QByteArray, bytes);
+    QFETCH(qsizetype, smallest);
+    QFETCH(bool, cut);
+    QFETCH(Reading, reading);
+
+    QCOMPARE(convertsLinesApart(encoding) && halvingPoint(bytes, smallest) > 0, cut);
+    QString inOnePiece;
+    QCOMPARE(readBack(encoding, bytes, &inOnePiece, nullptr, bytes.size() + 1), reading);
+    QString inHalves;
+    QCOMPARE(readBack(encoding, bytes, &inHalves, nullptr, smallest), reading);
+    if (reading != Reading::Undecodable) {
+        QCOMPARE(inHalves, inOnePiece);
+        QCOMPARE(toUtf8InHalves(inHalves, 1), inOnePiece.toUtf8());
+    }
+    // Read for the editor's UTF-8 storage: an exact reading gives the text as UTF-8.
+    QString text;
+    QByteArray utf8;
+    QCOMPARE(readBack(encoding, bytes, &text, &utf8, smallest), reading);
+    QCOMPARE(utf8, reading == Reading::Exact ? inOnePiece.toUtf8() : QByteArray());
+    if (reading == Reading::Inexact)
+        QCOMPARE(text, inOnePiece);
+}
+
+// The same through the codec's way in and out, with a document large enough to be
+// cut: a duplicate code in the second half is told, the text saved back in halves is
+// the bytes with the code written as its own, and a character Shift_JIS cannot hold
+// in the second half is named as a save in one piece names it.
+// A large page declares EUC-JP, which reads its first stretches, but is Shift_JIS
+// further in: the text is the Shift_JIS reading alone, with nothing left of the
+// stretches the declared encoding read before it failed.
+void Test_documentcodec::anEncodingThatFailsLateLeavesNoText()
+{
+    QByteArray bytes = "<meta charset=\"euc-jp\">\n";
+    while (bytes.size() < codec::detail::HalvingSize * 2)
+        bytes += "<p>a line of text that both encodings read alike</p>\n";
+    QStringEncoder encoder("Shift_JIS");
+    const QString japanese = u"<p>日本語のページ、あいうえお</p>\n"_s;
+    bytes += QByteArray(encoder.encode(japanese)).repeated(1000);
+
+    QStringDecoder shiftJis("Shift_JIS");
+    const QString expected = shiftJis.decode(bytes);
+    const DecodedDocument document = decodeDocument(bytes);
+    QCOMPARE(document.format.encoding, QByteArray("Shift_JIS"));
+    QCOMPARE(document.text.size(), expected.size());
+    QVERIFY(document.text == expected);
+    const DecodedUtf8Document utf8 = decodeDocumentToUtf8(bytes);
+    QCOMPARE(utf8.format.encoding, QByteArray("Shift_JIS"));
+    QVERIFY(utf8.utf8 == expected.toUtf8());
+}
+
+void Test_documentcodec::largeDocumentReadAndWrittenAsInOnePiece()
+{
+    const QString line = u"<p>日本語のページです。①ｱ</p>\r\n"_s;
+    QStringEncoder encoder("Shift_JIS");
+    const QByteArray quarter = QByteArray(encoder.encode(line)).repeated(20000);
+    QVERIFY(quarter.size() > codec::detail::HalvingSize / 4);
+    const QByteArray bytes = quarter + quarter + quarter + "\xED\x40\r\n" + quarter;
+
+    const DecodedUtf8Document document = decodeDocumentToUtf8(bytes);
+    QCOMPARE(document.format.encoding, QByteArray("Shift_JIS"));
+    QVERIFY(!document.format.exact);
+    QCOMPARE(document.format.recoded, u"纊"_s);
+    QCOMPARE(document.format.newLine, LineEnding::CrLf);
+    const QString text = line.repeated(60000) + u"纊\r\n"_s + line.repeated(20000);
+    QVERIFY(document.utf8 == text.toUtf8());
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"page.html"_s);
+    const Status saved = saveDocumentFromUtf8(path, document.utf8, document.format);
+    QVERIFY2(saved.ok(), qPrintable(saved.reason()));
+    QVERIFY(readBytes(path) == quarter + quarter + quarter + "\xFA\x5C\r\n" + quarter);
+
+    QVERIFY(writeBytes(path, OldContent));
+    const QString unencodable = text + u"顔文字😀です\r\n"_s;
+    const Status refused = saveDocumentFromUtf8(path, unencodable.toUtf8(), document.format);
+    QVERIFY(!refused.ok());
+    QCOMPARE(refused.reason(), saveDocument(path, unencodable, document.format).reason());
+    QVERIFY2(refused.reason().contains(u"U+1F600"_s), qPrintable(refused.reason()));
+    QCOMPARE(readBytes(path), OldContent);
+}
+
+// A stretch whose bytes hold none of the three control bytes ICU reads apart is
+// converted without looking for them in its text: no two-byte code of Shift_JIS may
+// read as one of them.
+void Test_documentcodec::twoByteCodesAreNeverControls()
+{
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const char code[] = {char(lead), char(trail)};
+            QStringDecoder decoder("Shift_JIS", QStringConverter::Flag::Stateless);
+            QVERIFY(decoder.isValid());
+            const QString text = decoder(QByteArrayView(code, 2));
+            if (decoder.hasError() || text.size() != 1)
+                continue;
+            const char16_t read = text.front().unicode();
+            QVERIFY2(read != 0x1A && read != 0x1C && read != 0x7F,
+                     QByteArray(code, 2).toHex().constData());
+        }
+    }
 }
 
 // Before any load a document is written as UTF-8 without a mark.

@@ -8,6 +8,7 @@
 #include "components/encodingdetection.h"
 #include "components/encodingtraits.h"
 #include "components/rawbytes.h"
+#include "components/twohalves.h"
 #include "components/unencodable.h"
 
 #include <QDir>
@@ -17,7 +18,11 @@
 using namespace Qt::StringLiterals;
 using namespace codec::detail;
 
-DecodedDocument decodeDocument(const QByteArray &bytes)
+namespace {
+
+// decodeDocument; with utf8 given, a document read exactly in a legacy encoding
+// gets its text as UTF-8 there alone, not as a QString.
+DecodedDocument decodeDocument(const QByteArray &bytes, QByteArray *utf8)
 {
     QString text;
 
@@ -83,10 +88,10 @@ DecodedDocument decodeDocument(const QByteArray &bytes)
             tried.contains(encoding))
             continue;
         tried.append(encoding);
-        if (!decodeCleanly(encoding, bytes, &text))
+        const Reading reading = readBack(encoding, bytes, &text, utf8);
+        if (reading == Reading::Undecodable)
             continue;
-        const bool exact = encodesBackTo(text, encoding, bytes);
-        if (exact)
+        if (reading == Reading::Exact)
             return finish(std::move(text), encoding, false, true, bytes);
         // A text that the encoding cannot write at all (a compression scheme such
         // as SCSU, which no browser reads either) could never be saved.
@@ -110,7 +115,19 @@ DecodedDocument decodeDocument(const QByteArray &bytes)
     return document;
 }
 
-Status encodeDocument(const QString &text, const DocumentFormat &format, QByteArray *bytes)
+} // namespace
+
+DecodedDocument decodeDocument(const QByteArray &bytes)
+{
+    return decodeDocument(bytes, nullptr);
+}
+
+namespace {
+
+// encodeDocument; mayHoldControls false when the text is known to hold none of the
+// control codes ICU reads apart.
+Status encodeText(const QString &text, const DocumentFormat &format, bool mayHoldControls,
+                  QByteArray *bytes)
 {
     const QByteArray &encoding = format.encoding;
     if (isUtf8(encoding)) {
@@ -132,7 +149,8 @@ Status encodeDocument(const QString &text, const DocumentFormat &format, QByteAr
         if (lone >= 0)
             return Status::failure(describeUnencodable(text, lone, encoding));
     }
-    QByteArray body = encoder.encode(rotatesControls(encoding) ? controlsForIcu(text) : text);
+    const bool rotated = mayHoldControls && rotatesControls(encoding);
+    QByteArray body = encoder.encode(rotated ? controlsForIcu(text) : text);
     if (encoder.hasError()) {
         // The encoder put a replacement in the character's place; find and name it.
         return Status::failure(
@@ -142,6 +160,61 @@ Status encodeDocument(const QString &text, const DocumentFormat &format, QByteAr
     *bytes = format.byteOrderMark && form ? withMark(*form, body) : std::move(body);
     return Status::success();
 }
+
+} // namespace
+
+Status encodeDocument(const QString &text, const DocumentFormat &format, QByteArray *bytes)
+{
+    return encodeText(text, format, true, bytes);
+}
+
+namespace {
+
+// The text given as UTF-8 encoded a stretch of lines at a time, each while it is
+// in the cache, appended to bytes.
+Status encodeStretches(QByteArrayView utf8, const DocumentFormat &format, QByteArray *bytes)
+{
+    constexpr qsizetype StretchSize = 256 * 1024;
+    for (qsizetype from = 0; from < utf8.size();) {
+        const qsizetype next =
+            from + StretchSize < utf8.size() ? utf8.indexOf('\n', from + StretchSize) + 1 : 0;
+        const qsizetype to = next > 0 ? next : utf8.size();
+        const QByteArrayView stretch = utf8.sliced(from, to - from);
+        QByteArray part;
+        const Status encoded =
+            encodeText(textFromUtf8(stretch), format, holdsRotatedControl(stretch), &part);
+        if (!encoded)
+            return encoded;
+        bytes->append(part);
+        from = to;
+    }
+    return Status::success();
+}
+
+// The text given as UTF-8 encoded in two halves at once, cut just after an LF (a
+// character of its own in UTF-8 as in the encoding); false when it is not cut or a
+// half cannot be encoded.
+bool encodeInHalves(QByteArrayView utf8, const DocumentFormat &format, QByteArray *bytes)
+{
+    const qsizetype point = convertsLinesApart(format.encoding) ? halvingPoint(utf8) : 0;
+    if (point == 0)
+        return false;
+    Status first = Status::success();
+    Status second = Status::success();
+    // Neither encoding writes a character in more bytes than UTF-8 but for a few
+    // that EUC-JP writes in three: room for both halves, the second copied in once.
+    bytes->reserve(utf8.size());
+    QByteArray secondBytes;
+    secondBytes.reserve(utf8.size() - point);
+    bothAtOnce([&] { first = encodeStretches(utf8.first(point), format, bytes); },
+               [&] { second = encodeStretches(utf8.sliced(point), format, &secondBytes); });
+    if (!first || !second)
+        return false;
+    bytes->append(secondBytes);
+    return true;
+}
+
+} // namespace
 
 // A document in UTF-8 is handed on as it was read, after the checks decodeDocument
 // makes (a UTF-8 mark; all of it valid UTF-8 and not taken by a seven-bit encoding;
@@ -168,10 +241,13 @@ DecodedUtf8Document decodeDocumentToUtf8(QByteArray bytes)
         const DocumentFormat format = finish(QString(), Utf8Name, false, true, bytes).format;
         return {std::move(bytes), format};
     }
-    DecodedDocument document = decodeDocument(bytes);
+    QByteArray utf8;
+    DecodedDocument document = decodeDocument(bytes, &utf8);
     if (isUtf8(document.format.encoding))
         return {std::move(bytes), document.format};
-    return {document.text.toUtf8(), document.format};
+    if (utf8.isNull())
+        utf8 = toUtf8InHalves(document.text);
+    return {std::move(utf8), document.format};
 }
 
 Status loadDocumentAsUtf8(const QString &path, DecodedUtf8Document *document)
@@ -208,5 +284,11 @@ Status saveDocumentFromUtf8(const QString &path, QByteArrayView utf8, const Docu
             return writeFileAtomically(path, QByteArray::fromRawData(utf8.data(), utf8.size()));
         return writeFileAtomically(path, withMark(UnicodeForms[0], utf8));
     }
+    // A large document in an encoding that converts lines apart is encoded in two
+    // halves at once; where either half fails, the whole is encoded again, so that the
+    // character named is the first the encoding cannot hold.
+    QByteArray bytes;
+    if (encodeInHalves(utf8, written, &bytes))
+        return writeFileAtomically(path, bytes);
     return saveDocument(path, textFromUtf8(utf8), written);
 }

@@ -152,6 +152,85 @@ QByteArray valueAfter(const QByteArray &tag, qsizetype from)
     return tag.mid(start, i - start);
 }
 
+// ---- Reading in stretches of lines ----
+
+constexpr qsizetype StretchSize = 256 * 1024;
+
+// Text decoded cleanly (no lone surrogate: QString::toUtf8 writes the same) appended
+// to utf8 as UTF-8, written straight into its end.
+void appendUtf8(QStringView text, QByteArray *utf8)
+{
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype size = utf8->size();
+    utf8->resize(size + encoder.requiredSpace(text.size()));
+    const char *const end = encoder.appendToBuffer(utf8->data() + size, text);
+    utf8->truncate(end - utf8->constData());
+}
+
+// Bytes in an encoding that converts lines apart, read a stretch of lines at a time,
+// each decoded, encoded back and compared while it is in the cache; the text is
+// appended to text and, as UTF-8, to utf8 (either may be null). Inexact when a
+// stretch did not encode back to its own bytes.
+Reading readStretches(const QByteArray &encoding, QByteArrayView bytes, QString *text,
+                      QByteArray *utf8)
+{
+    QStringDecoder decoder(encoding.constData(), DecodeFlags);
+    QStringEncoder encoder(encoding.constData(), encoderFlags(encoding));
+    if (!decoder.isValid())
+        return Reading::Undecodable;
+    const bool rotates = rotatesControls(encoding);
+    bool exact = encoder.isValid();
+    for (qsizetype from = 0; from < bytes.size();) {
+        const qsizetype next =
+            from + StretchSize < bytes.size() ? bytes.indexOf('\n', from + StretchSize) + 1 : 0;
+        const qsizetype to = next > 0 ? next : bytes.size();
+        const QByteArrayView stretch = bytes.sliced(from, to - from);
+        QString part = decoder.decode(stretch);
+        if (decoder.hasError())
+            return Reading::Undecodable;
+        const bool rotated = rotates && holdsRotatedControl(stretch);
+        if (rotated)
+            controlsFromIcu(&part);
+        if (exact) {
+            const QByteArray back = encoder.encode(rotated ? controlsForIcu(part) : part);
+            exact = !encoder.hasError() && back == stretch;
+        }
+        if (text)
+            text->append(part);
+        if (utf8)
+            appendUtf8(part, utf8);
+        from = to;
+    }
+    return exact ? Reading::Exact : Reading::Inexact;
+}
+
+// The same in two halves at once, cut at point (none when it is 0). A byte that a
+// half does not understand, the whole does not understand either, and the text of
+// two halves understood is the text of the whole.
+Reading readInHalves(const QByteArray &encoding, QByteArrayView bytes, qsizetype point,
+                     QString *text, QByteArray *utf8)
+{
+    if (point == 0)
+        return readStretches(encoding, bytes, text, utf8);
+    Reading first = Reading::Undecodable;
+    Reading second = Reading::Undecodable;
+    QString secondText;
+    QByteArray secondUtf8;
+    bothAtOnce([&] { first = readStretches(encoding, bytes.first(point), text, utf8); },
+               [&] {
+                   second =
+                       readStretches(encoding, bytes.sliced(point), text ? &secondText : nullptr,
+                                     utf8 ? &secondUtf8 : nullptr);
+               });
+    if (first == Reading::Undecodable || second == Reading::Undecodable)
+        return Reading::Undecodable;
+    if (text)
+        text->append(secondText);
+    if (utf8)
+        utf8->append(secondUtf8);
+    return first == Reading::Exact && second == Reading::Exact ? Reading::Exact : Reading::Inexact;
+}
+
 // ---- Line endings ----
 
 struct LineEndingCounts {
@@ -292,6 +371,43 @@ bool encodesBackTo(const QString &text, const QByteArray &encoding, QByteArrayVi
     QStringEncoder encoder(encoding.constData(), encoderFlags(encoding));
     const QByteArray back = encoder.encode(rotatesControls(encoding) ? controlsForIcu(text) : text);
     return !encoder.hasError() && back == bytes;
+}
+
+Reading readBack(const QByteArray &encoding, QByteArrayView bytes, QString *text, QByteArray *utf8,
+                 qsizetype smallest)
+{
+    // Nothing of an earlier reading stays: the stretches append to what they are given.
+    text->clear();
+    if (utf8)
+        utf8->clear();
+    if (!convertsLinesApart(encoding)) {
+        if (!decodeCleanly(encoding, bytes, text))
+            return Reading::Undecodable;
+        if (!encodesBackTo(*text, encoding, bytes))
+            return Reading::Inexact;
+        if (utf8)
+            *utf8 = toUtf8InHalves(*text);
+        return Reading::Exact;
+    }
+    const qsizetype point = halvingPoint(bytes, smallest);
+    const Reading reading = readInHalves(encoding, bytes, point, utf8 ? nullptr : text, utf8);
+    if (reading == Reading::Exact)
+        return reading;
+    // Only an exact reading leaves its text in utf8.
+    if (utf8)
+        utf8->clear();
+    if (reading == Reading::Undecodable)
+        return reading;
+    // The characters written back under other codes are found in the text.
+    if (utf8)
+        readInHalves(encoding, bytes, point, text, nullptr);
+    // Stretches that each encode back to other bytes might still give the whole's
+    // bytes together: the whole decides.
+    if (!encodesBackTo(*text, encoding, bytes))
+        return Reading::Inexact;
+    if (utf8)
+        *utf8 = toUtf8InHalves(*text);
+    return Reading::Exact;
 }
 
 // The charset a page declares near its start: <meta charset="...">, <meta

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "components/documentcodec.h"
+#include "components/twohalves.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -23,6 +24,16 @@ qsizetype replaceLoneSurrogates(QString *text);
 bool decodeCleanly(const QByteArray &encoding, QByteArrayView bytes, QString *text);
 // Whether the text is written as exactly these bytes.
 bool encodesBackTo(const QString &text, const QByteArray &encoding, QByteArrayView bytes);
+
+// How the bytes read in a candidate encoding: not every byte understood; understood,
+// but the text does not encode back to the same bytes; or exactly.
+enum class Reading { Undecodable, Inexact, Exact };
+// decodeCleanly, then encodesBackTo, with the same outcome and text. An exact reading
+// gives its text as UTF-8 in utf8 instead, when that is given. In an encoding that
+// converts lines apart the bytes are read a stretch of lines at a time, and those of
+// smallest bytes or more in two halves at once.
+Reading readBack(const QByteArray &encoding, QByteArrayView bytes, QString *text,
+                 QByteArray *utf8 = nullptr, qsizetype smallest = HalvingSize);
 
 // The charset a page declares near its start, read as a browser reads it; empty
 // when it declares none that can be used.

@@ -4,6 +4,7 @@
 #include "components/encodingtraits.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -107,6 +108,14 @@ QString controlsForIcu(const QString &text)
     QString copy = text;
     mapControls(&copy, 0x1C, 0x7F, 0x1A);
     return copy;
+}
+
+bool holdsRotatedControl(QByteArrayView bytes)
+{
+    const auto holds = [&](char byte) {
+        return std::memchr(bytes.data(), byte, size_t(bytes.size())) != nullptr;
+    };
+    return !bytes.isEmpty() && (holds('\x1A') || holds('\x1C') || holds('\x7F'));
 }
 
 } // namespace codec::detail

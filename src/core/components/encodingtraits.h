@@ -53,5 +53,9 @@ bool rotatesControls(const QByteArray &encoding);
 void controlsFromIcu(QString *text);
 // The Windows reading -> what ICU writes as the same byte.
 QString controlsForIcu(const QString &text);
+// Whether bytes hold one of the three control bytes. The text of bytes that hold
+// none (Shift_JIS, whose two-byte codes never read as a control, or UTF-8) holds
+// none of the three either, and both of the above leave it as it is.
+bool holdsRotatedControl(QByteArrayView bytes);
 
 } // namespace codec::detail
