@@ -31,6 +31,9 @@ private slots:
         QTest::newRow("comments hold no tags")
             << QByteArray("<!-- <b> --><!--><i><!---><u><!--a--!><s>")
             << QByteArray("<i@17-20 <u@26-29 <s@38-41");
+        QTest::newRow("the first of --> and --!> ends a comment")
+            << QByteArray("<!-- x -- y --!><b>--><i><!--a---><p>")
+            << QByteArray("<b@16-19 <i@22-25 <p@34-37");
         QTest::newRow("doctype, instruction, bogus end tag")
             << QByteArray("<!DOCTYPE html><?xml x?></ x><a></>") << QByteArray("<a@29-32");
         QTest::newRow("a lone < is text") << QByteArray("a < b <3 <p>") << QByteArray("<p@9-12");
@@ -77,6 +80,19 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, tags);
         QCOMPARE(listed(text), tags);
+    }
+
+    // Each comment is read to its own end, not past it: a page of many comments
+    // is read once.
+    void manyCommentsAreReadOnce()
+    {
+        const QByteArray comments = QByteArray("<!--c-->").repeated(200000);
+        const QByteArray text = comments + "<p>" + QByteArray("<!--c--!>").repeated(200000) + "<i>";
+        const qsizetype p = comments.size();
+        const qsizetype i = text.size() - 3;
+        QCOMPARE(listed(text), "<p@" + QByteArray::number(p) + '-' + QByteArray::number(p + 3) +
+                                   " <i@" + QByteArray::number(i) + '-' +
+                                   QByteArray::number(i + 3));
     }
 
     void startTagsCarryTheirPlace()

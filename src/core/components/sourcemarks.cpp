@@ -130,15 +130,21 @@ private:
             m_at = from + 2;
             return true;
         }
-        const qsizetype plain = m_text.indexOf("-->", from);
-        const qsizetype banged = m_text.indexOf("--!>", from);
-        if (plain < 0 && banged < 0)
-            return false;
-        if (banged >= 0 && (plain < 0 || banged < plain))
-            m_at = banged + 4;
-        else
-            m_at = plain + 3;
-        return true;
+        // The first "--" followed by ">" or "!>": each "--" is looked at once, so a
+        // page of many comments is read once, not once for each of them.
+        for (qsizetype dashes = m_text.indexOf("--", from); dashes >= 0;
+             dashes = m_text.indexOf("--", dashes + 1)) {
+            const QByteArrayView after = m_text.sliced(dashes + 2);
+            if (after.startsWith(">")) {
+                m_at = dashes + 3;
+                return true;
+            }
+            if (after.startsWith("!>")) {
+                m_at = dashes + 4;
+                return true;
+            }
+        }
+        return false;
     }
 
     bool skipPast(qsizetype from, QByteArrayView end)
