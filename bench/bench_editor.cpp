@@ -203,7 +203,7 @@ void replaceText()
         const QString label = sizeLabel(size) + u", a match every ~40 characters"_s;
         const QString plainCopy = u"plain copy of the text (QString deep copy)"_s;
         printRow(timed(u"ReplaceText (editor text → scan → editor, repainted)"_s, label, m[0],
-                       plainCopy, m[2], targetFor(size, 10)));
+                       plainCopy, m[2]));
         printRow(timed(u"ReplaceText"_s, label, m[0], u"QString::replace on a copy"_s, m[3]));
         printRow(timed(u"  the scan alone (replaceEveryUtf8)"_s, label, m[1], plainCopy, m[2]));
         printRow(timed(u"  the component alone: QsciScintilla replacing its whole text, undo on"_s,

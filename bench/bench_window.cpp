@@ -108,7 +108,7 @@ void followFolder()
                 countLabel(pages) + u" pages among "_s + countLabel(listed) + u" files"_s;
             printRow(timed(u"FollowFolder (list, filter, sort, fill Combo1, repainted)"_s, label,
                            m[0], u"readdir of all names, each decoded into a QStringList"_s, m[1],
-                           pages == counts.back() ? 1.5 : 0));
+                           pages == counts.back() ? 1.3 : 0));
             printRow(timed(u"FollowFolder"_s, label, m[0],
                            u"QDirIterator of all names into a QStringList"_s, m[2]));
         }
