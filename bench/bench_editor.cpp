@@ -132,31 +132,37 @@ void replaceText()
             replaceEveryUtf8(utf8, search8, replacement8, &result);
             return msSince(start);
         };
-        // The component's own floor: Scintilla replacing its whole text with the
-        // result, undo on, its reports to QsciScintilla masked as the editor masks them.
+        // The component's own floor: Scintilla replacing a stretch of its text with
+        // the result's, undo on, its reports to QsciScintilla masked as the editor
+        // masks them.
         QByteArray result;
         replaceEveryUtf8(utf8, search8, replacement8, &result);
-        const auto component = [&] {
-            bare.SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 0);
-            bare.SendScintilla(QsciScintilla::SCI_CLEARALL);
-            bare.SendScintilla(QsciScintilla::SCI_APPENDTEXT, uintptr_t(utf8.size()),
-                               utf8.constData());
-            bare.SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 1);
-            bare.SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
-            QCoreApplication::processEvents();
-            const auto start = Clock::now();
-            bare.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK, 0);
-            bare.SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, 0, long(utf8.size()));
-            bare.SendScintilla(QsciScintilla::SCI_REPLACETARGET, uintptr_t(result.size()),
-                               result.constData());
-            bare.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK,
-                               QsciScintilla::SC_MODEVENTMASKALL);
-            bare.repaint();
-            return msSince(start);
+        const auto replaceIn = [&](qsizetype head, qsizetype tail) {
+            return [&, head, tail] {
+                bare.SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 0);
+                bare.SendScintilla(QsciScintilla::SCI_CLEARALL);
+                bare.SendScintilla(QsciScintilla::SCI_APPENDTEXT, uintptr_t(utf8.size()),
+                                   utf8.constData());
+                bare.SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 1);
+                bare.SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+                QCoreApplication::processEvents();
+                const auto start = Clock::now();
+                bare.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK, 0);
+                bare.SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, long(head),
+                                   long(utf8.size() - tail));
+                bare.SendScintilla(QsciScintilla::SCI_REPLACETARGET,
+                                   uintptr_t(result.size() - tail - head),
+                                   result.constData() + head);
+                bare.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK,
+                                   QsciScintilla::SC_MODEVENTMASKALL);
+                bare.repaint();
+                return msSince(start);
+            };
         };
-        // The same, for the stretch the editor replaces: from the first byte that
-        // changes to the last. Scintilla drops a whole text's lines at once but
-        // removes the lines of a part of it one by one.
+        // Its whole text; and the stretch the editor replaces, from the first byte that
+        // changes to the last. Scintilla drops a whole text's lines at once but removes
+        // the lines of a part of it one by one.
+        const auto component = replaceIn(0, 0);
         const qsizetype head =
             std::mismatch(utf8.begin(), utf8.end(), result.begin(), result.end()).first -
             utf8.begin();
@@ -164,25 +170,7 @@ void replaceText()
         while (tail < std::min(utf8.size(), result.size()) - head &&
                utf8[utf8.size() - 1 - tail] == result[result.size() - 1 - tail])
             ++tail;
-        const auto stretch = [&] {
-            bare.SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 0);
-            bare.SendScintilla(QsciScintilla::SCI_CLEARALL);
-            bare.SendScintilla(QsciScintilla::SCI_APPENDTEXT, uintptr_t(utf8.size()),
-                               utf8.constData());
-            bare.SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 1);
-            bare.SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
-            QCoreApplication::processEvents();
-            const auto start = Clock::now();
-            bare.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK, 0);
-            bare.SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, long(head),
-                               long(utf8.size() - tail));
-            bare.SendScintilla(QsciScintilla::SCI_REPLACETARGET,
-                               uintptr_t(result.size() - tail - head), result.constData() + head);
-            bare.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK,
-                               QsciScintilla::SC_MODEVENTMASKALL);
-            bare.repaint();
-            return msSince(start);
-        };
+        const auto stretch = replaceIn(head, tail);
         const auto copy = [&] {
             const auto start = Clock::now();
             const QString copied(text.constData(), text.size());
