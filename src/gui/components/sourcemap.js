@@ -23,7 +23,8 @@
     const mark = 'data-tolvane-source';
     const voids = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img', 'input', 'keygen',
                            'link', 'meta', 'param', 'source', 'track', 'wbr']);
-    const parsed = new DOMParser().parseFromString(marked, 'text/html');
+    // Let go once matched (below): the functions left in the page share this scope.
+    let parsed = new DOMParser().parseFromString(marked, 'text/html');
     const placeOf = (element) => {
         const value = element.getAttribute(mark);
         if (!value)
@@ -113,6 +114,7 @@
     };
     if (parsed.documentElement && document.documentElement)
         walk(parsed.documentElement, document.documentElement, false);
+    parsed = null;
 
     const own = (window.__tolvaneMap = {});
     let outlined = null;

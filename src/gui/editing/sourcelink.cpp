@@ -77,9 +77,23 @@ void SourceLink::pageChanged()
 
 void SourceLink::outlineCaret()
 {
-    m_browser->OutlineSource(version() ? m_editor->caretPosition() : -1, m_reveal);
+    const long caret = m_editor->caretPosition();
+    m_browser->OutlineSource(version() && !beforeFirstTag(caret) ? caret : -1, m_reveal);
     m_reveal = false;
     m_outlinedVersion = m_version;
+}
+
+// Before the page's first start tag no element can hold the caret, so the page is
+// not asked: its first question of a text has it parse the whole source again,
+// which costs the page about as much memory again as the document, and a page just
+// opened has its caret at the top.
+bool SourceLink::beforeFirstTag(long position)
+{
+    for (const sourcemarks::Tag &tag : marks().tags) {
+        if (!tag.isEnd)
+            return position < tag.start;
+    }
+    return true;
 }
 
 void SourceLink::pointed(qsizetype start)

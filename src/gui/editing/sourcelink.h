@@ -36,6 +36,7 @@ private:
     void textChanged();
     void caretMoved();
     void outlineCaret();
+    bool beforeFirstTag(long position);
     void pointed(qsizetype start);
     void editorScrolled();
     void pageScrolled(qsizetype start);
