@@ -6,12 +6,11 @@
 // UTF-8 are never cut.
 #pragma once
 
+#include "common/bothatonce.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QStringView>
-
-#include <future>
-#include <utility>
 
 namespace codec::detail {
 
@@ -31,13 +30,5 @@ qsizetype halvingPoint(QByteArrayView bytes, qsizetype smallest = HalvingSize);
 // The text as UTF-8, as QStringView::toUtf8 writes it, converted in two halves at
 // once when it is large.
 QByteArray toUtf8InHalves(QStringView text, qsizetype smallest = HalvingSize);
-
-// Runs both, the second on a thread of its own, and returns once both are done.
-template <typename First, typename Second> void bothAtOnce(First &&first, Second &&second)
-{
-    std::future<void> other = std::async(std::launch::async, std::forward<Second>(second));
-    std::forward<First>(first)();
-    other.get();
-}
 
 } // namespace codec::detail

@@ -1,5 +1,6 @@
 #include "files/filelist.h"
 
+#include "common/bothatonce.h"
 #include "common/systemerror.h"
 
 #include <QDir>
@@ -11,8 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -151,7 +150,7 @@ public:
         const bool inHalves = qsizetype(m_entries.size()) >= InHalvesFrom;
         const auto middle = m_entries.begin() + qsizetype(m_entries.size()) / 2;
         if (inHalves) {
-            inParallel([&] { std::sort(m_entries.begin(), middle, inOrder()); },
+            bothAtOnce([&] { std::sort(m_entries.begin(), middle, inOrder()); },
                        [&] { std::sort(middle, m_entries.end(), inOrder()); });
             std::inplace_merge(m_entries.begin(), middle, m_entries.end(), inOrder());
         } else {
@@ -161,7 +160,7 @@ public:
         QStringList names(count);
         QString *const out = names.data();
         if (inHalves)
-            inParallel([&] { decode(0, count / 2, out); }, [&] { decode(count / 2, count, out); });
+            bothAtOnce([&] { decode(0, count / 2, out); }, [&] { decode(count / 2, count, out); });
         else
             decode(0, count, out);
         m_entries.clear();
@@ -185,12 +184,6 @@ private:
     // Below this many names, a second thread costs more than it saves.
     static constexpr qsizetype InHalvesFrom = 16384;
 
-    static void inParallel(const std::function<void()> &there, const std::function<void()> &here)
-    {
-        std::thread other(there);
-        here();
-        other.join();
-    }
     // The order of the names: by their keys, ties broken by the exact names.
     struct Order {
         const char *base;
