@@ -109,21 +109,28 @@ QString folder()
 
 namespace {
 
+// The files of the drafts folder named for the pattern.
+QStringList draftFiles(const QString &pattern)
+{
+    const QDir dir(folder());
+    QStringList files;
+    for (const QString &name : dir.entryList({pattern}, QDir::Files))
+        files.append(dir.filePath(name));
+    return files;
+}
+
 // The drafts whose files are named for the pattern and belong to the document
 // (two paths may share a key), or every one for an empty document filter.
 QList<Draft> readAll(const QString &pattern, const QString *document)
 {
     QList<Draft> found;
-    const QDir dir(folder());
-    if (!dir.exists())
-        return found;
-    for (const QString &name : dir.entryList({pattern}, QDir::Files)) {
+    for (const QString &file : draftFiles(pattern)) {
         Draft draft;
-        if (!readFile(dir.filePath(name), &draft))
+        if (!readFile(file, &draft))
             continue;
         if (document && draft.document != *document)
             continue;
-        draft.file = dir.filePath(name);
+        draft.file = file;
         found.append(std::move(draft));
     }
     std::sort(found.begin(), found.end(),
@@ -159,12 +166,9 @@ QList<Draft> all()
 QSet<QString> documents()
 {
     QSet<QString> found;
-    const QDir dir(folder());
-    if (!dir.exists())
-        return found;
-    for (const QString &name : dir.entryList({u"*"_s + kSuffix}, QDir::Files)) {
+    for (const QString &file : draftFiles(u"*"_s + kSuffix)) {
         QString document;
-        if (readDocument(dir.filePath(name), &document))
+        if (readDocument(file, &document))
             found.insert(document);
     }
     return found;
